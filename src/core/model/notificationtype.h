@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <array>
+#include <optional>
+
+namespace quillmere {
+
+// The kind of a notification. Its text value travels with the notification and comes back on a
+// click, which is all the click handler needs to choose the page.
+enum class NotificationType {
+    drugReady,
+    medicalReady,
+    boosterReady,
+    landed,
+    chainExpiring,
+    released,
+    energy,
+    nerve,
+    happy,
+    life,
+    travelApproaching,
+};
+
+inline constexpr std::array allNotificationTypes{
+    NotificationType::drugReady,     NotificationType::medicalReady, NotificationType::boosterReady,
+    NotificationType::landed,        NotificationType::chainExpiring, NotificationType::released,
+    NotificationType::energy,        NotificationType::nerve,        NotificationType::happy,
+    NotificationType::life,          NotificationType::travelApproaching,
+};
+
+QString toString(NotificationType type);
+// Exact, case-sensitive match of the text value.
+std::optional<NotificationType> notificationTypeFromString(const QString &text);
+// The game page a click on this kind of notification opens.
+QUrl pageForNotificationType(NotificationType type, const QUrl &gameSiteBase);
+
+// Identifiers of the four built-in pre-arrival alerts.
+inline constexpr std::array<const char *, 4> travelAlertIdentifiers{
+    "travel_2min_alert", "travel_1min_alert", "travel_30sec_alert", "travel_10sec_alert"};
+
+} // namespace quillmere

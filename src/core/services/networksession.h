@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace quillmere {
+
+struct NetworkRequest {
+    QUrl url;
+    std::chrono::milliseconds timeout{std::chrono::seconds(60)};
+    // Always go to the server: no cached reply is used and none is stored.
+    bool ignoreCache = true;
+};
+
+struct NetworkResult {
+    // False when the transport failed (refused, timed out, cut off, ...). Then only
+    // errorDescription is meaningful.
+    bool ok = false;
+    QString errorDescription;
+    // Absent when the reply was not an HTTP reply.
+    std::optional<int> httpStatus;
+    QByteArray body;
+};
+
+// Every HTTP request of the program goes through this interface.
+class NetworkSession {
+public:
+    using Completion = std::function<void(const NetworkResult &)>;
+    virtual ~NetworkSession() = default;
+    // Sends a GET. `done` runs once on the thread of `context`, and never after `context` is
+    // destroyed (the request is then abandoned).
+    virtual void get(const NetworkRequest &request, QObject *context, Completion done) = 0;
+};
+
+} // namespace quillmere

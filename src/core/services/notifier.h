@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/model/notificationtype.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+namespace quillmere {
+
+// Desktop notifications. No operation reports failure to its caller: failures become log lines.
+class Notifier {
+public:
+    virtual ~Notifier() = default;
+    // Asks the notification server whether it is there; `done` runs once it answered or failed.
+    virtual void requestPermission(std::function<void()> done) = 0;
+    virtual void send(const QString &title, const QString &body, NotificationType type) = 0;
+    // One-shot alert at `at`; replaces an alert pending under the same identifier.
+    virtual void scheduleNotification(const QString &title, const QString &body,
+                                      NotificationType type, const QDateTime &at,
+                                      const QString &identifier) = 0;
+    // Withdraws the four pre-arrival alerts if still pending.
+    virtual void cancelTravelNotifications() = 0;
+};
+
+} // namespace quillmere
