@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/model/watchlistitem.h"
+#include "core/settings/appconfig.h"
+
+#include <QList>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+
+namespace quillmere {
+
+class ApiKeyStore;
+class Clock;
+class NetworkSession;
+class SettingsStore;
+
+// The watched market items and their prices. Prices are fetched on demand, one request at a
+// time; each result is looked up again by id, so removals during a request are safe.
+class Watchlist final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Watchlist)
+public:
+    Watchlist(NetworkSession &session, const Clock &clock, SettingsStore &settings,
+              ApiKeyStore &apiKeys, AppConfig config, QObject *parent = nullptr);
+
+    const QList<WatchlistItem> &items() const { return m_items; }
+    void setRequestTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+
+    void loadWatchlist();
+    void saveWatchlist();
+    void addToWatchlist(qint64 itemId, const QString &name);
+    void removeFromWatchlist(qint64 itemId);
+    // Starts one sequential pass over a copy of the list and returns at once.
+    void refreshWatchlistPrices();
+
+Q_SIGNALS:
+    void itemsChanged();
+    // A sequential pass ended.
+    void refreshFinished();
+
+private:
+    void fetchItemPrice(qint64 itemId, std::function<void()> done);
+    void fetchNext(QList<qint64> remaining);
+    void updateItemPrice(qint64 itemId, qint64 lowestPrice, qint64 lowestPriceQuantity,
+                         qint64 secondLowestPrice);
+    void updateItemError(qint64 itemId, const QString &error);
+
+    NetworkSession &m_session;
+    const Clock &m_clock;
+    SettingsStore &m_settings;
+    ApiKeyStore &m_apiKeys;
+    AppConfig m_config;
+    std::chrono::milliseconds m_timeout{std::chrono::seconds(60)};
+    QList<WatchlistItem> m_items;
+};
+
+} // namespace quillmere
