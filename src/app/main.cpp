@@ -1,0 +1,67 @@
+#include "app/checkcommand.h"
+#include "app/guiapp.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct Options {
+    bool check = false;
+    bool json = false;
+    bool verbose = false;
+};
+
+Options parseOptions(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Quillmere: a tray companion for Torn. Without options it starts the "
+                       "tray app."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption check(
+        QStringLiteral("check"),
+        QStringLiteral("Run one refresh with your saved settings and key, print a summary and "
+                       "exit (0 when a reply was applied, 1 otherwise)."));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("With --check: print one JSON object."));
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     QStringLiteral("With --check: also print diagnostic lines."));
+    parser.addOptions({check, json, verbose});
+    parser.process(arguments);
+    return {parser.isSet(check), parser.isSet(json), parser.isSet(verbose)};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("quillmere"));
+    QCoreApplication::setOrganizationName(QStringLiteral("quillmere"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    // The options are read before any application object exists, so `--check` never needs a
+    // display. A throw-away core application gives the parser its name and version.
+    Options options;
+    {
+        QCoreApplication parserApp(argc, argv);
+        options = parseOptions(arguments);
+    }
+
+    if (options.check) {
+        QCoreApplication app(argc, argv);
+        if (!options.verbose)
+            QLoggingCategory::setFilterRules(QStringLiteral("com.quillmere.*.info=false"));
+        return quillmere::CheckCommand::run(options.json);
+    }
+    return quillmere::runGuiApp(argc, argv);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/api/qtnetworksession.h"
+#include "core/settings/apikeystore.h"
+#include "core/settings/settingsstore.h"
+#include "core/state/appstate.h"
+#include "support/fakeclock.h"
+#include "support/loopbackserver.h"
+#include "support/memorycredentialstore.h"
+#include "support/recordingservices.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace quillmere {
+
+// A state object wired to real networking against a loopback server, a settings file in a
+// temporary folder, an in-memory keyring and recording desktop services.
+struct AppStateHarness {
+    // Obviously fake; holds characters that must be percent-encoded.
+    static QString testKey() { return QStringLiteral("TESTKEY0123&#x"); }
+
+    explicit AppStateHarness(const QString &key = testKey());
+    // Builds (or rebuilds) the state object over the current settings file.
+    AppState &makeState();
+    QString settingsPath() const { return dir.filePath(QStringLiteral("quillmere.conf")); }
+    // Runs one fetch and waits until it has ended.
+    bool refresh(int timeoutMs = 5000);
+
+    QTemporaryDir dir;
+    LoopbackServer server;
+    FakeClock clock;
+    std::unique_ptr<SettingsStore> settings;
+    MemoryCredentialStore keyring;
+    std::unique_ptr<ApiKeyStore> apiKeys;
+    QtNetworkSession network;
+    RecordingNotifier notifier;
+    RecordingSoundPlayer sound;
+    CapturingUrlOpener opener;
+    StubLoginItem loginItem;
+    AppConfig config;
+    std::unique_ptr<AppState> state;
+};
+
+} // namespace quillmere
