@@ -1,5 +1,6 @@
 // Building the state object over a full settings file: it must read the stored lists and send
 // nothing, quickly enough to never be noticed at start-up.
+#include "core/services/networksession.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
@@ -24,8 +25,7 @@ public:
     void get(const NetworkRequest &, QObject *, Completion) override { std::abort(); }
 };
 
-QByteArray fullWatchlist()
-{
+QByteArray fullWatchlist() {
     QByteArray json = "[";
     for (int i = 0; i < 50; ++i) {
         if (i > 0)
@@ -41,8 +41,7 @@ QByteArray fullWatchlist()
     return json + "]";
 }
 
-void BM_ConstructAppState(benchmark::State &bench)
-{
+void BM_ConstructAppState(benchmark::State &bench) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("quillmere.conf"));
     {
@@ -76,8 +75,7 @@ BENCHMARK(BM_ConstructAppState)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

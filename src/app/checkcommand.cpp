@@ -15,34 +15,29 @@ namespace quillmere::CheckCommand {
 
 namespace {
 
-QJsonValue optionalText(const std::optional<QString> &text)
-{
+QJsonValue optionalText(const std::optional<QString> &text) {
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
 }
 
-QJsonValue optionalInteger(const std::optional<qint64> &value)
-{
+QJsonValue optionalInteger(const std::optional<qint64> &value) {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
-QJsonValue barJson(const std::optional<Bar> &bar)
-{
+QJsonValue barJson(const std::optional<Bar> &bar) {
     if (!bar)
         return QJsonValue::Null;
     return QJsonObject{{QStringLiteral("current"), bar->current},
                        {QStringLiteral("maximum"), bar->maximum}};
 }
 
-QJsonValue barsJson(const TornResponse &data)
-{
+QJsonValue barsJson(const TornResponse &data) {
     return QJsonObject{{QStringLiteral("energy"), barJson(data.energy)},
                        {QStringLiteral("nerve"), barJson(data.nerve)},
                        {QStringLiteral("happy"), barJson(data.happy)},
                        {QStringLiteral("life"), barJson(data.life)}};
 }
 
-QJsonValue cooldownsJson(const std::optional<Cooldowns> &c)
-{
+QJsonValue cooldownsJson(const std::optional<Cooldowns> &c) {
     if (!c)
         return QJsonValue::Null;
     return QJsonObject{{QStringLiteral("drug"), c->drug},
@@ -50,20 +45,17 @@ QJsonValue cooldownsJson(const std::optional<Cooldowns> &c)
                        {QStringLiteral("booster"), c->booster}};
 }
 
-QJsonValue travelJson(const std::optional<Travel> &t, const AppState &state)
-{
+QJsonValue travelJson(const std::optional<Travel> &t, const AppState &state) {
     if (!t)
         return QJsonValue::Null;
-    return QJsonObject{
-        {QStringLiteral("destination"), optionalText(t->destination)},
-        {QStringLiteral("isTraveling"), t->isTraveling()},
-        {QStringLiteral("isAbroad"), t->isAbroad()},
-        {QStringLiteral("remainingSeconds"),
-         t->remainingSeconds(state.lastFetchTime(), state.clock().now())}};
+    return QJsonObject{{QStringLiteral("destination"), optionalText(t->destination)},
+                       {QStringLiteral("isTraveling"), t->isTraveling()},
+                       {QStringLiteral("isAbroad"), t->isAbroad()},
+                       {QStringLiteral("remainingSeconds"),
+                        t->remainingSeconds(state.lastFetchTime(), state.clock().now())}};
 }
 
-QJsonValue statusJson(const std::optional<Status> &s, const AppState &state)
-{
+QJsonValue statusJson(const std::optional<Status> &s, const AppState &state) {
     if (!s)
         return QJsonValue::Null;
     return QJsonObject{{QStringLiteral("state"), optionalText(s->state)},
@@ -74,21 +66,18 @@ QJsonValue statusJson(const std::optional<Status> &s, const AppState &state)
                        {QStringLiteral("timeRemaining"), s->timeRemaining(state.clock().now())}};
 }
 
-QJsonValue chainJson(const std::optional<Chain> &c, const AppState &state)
-{
+QJsonValue chainJson(const std::optional<Chain> &c, const AppState &state) {
     if (!c)
         return QJsonValue::Null;
-    return QJsonObject{
-        {QStringLiteral("current"), optionalInteger(c->current)},
-        {QStringLiteral("maximum"), optionalInteger(c->maximum)},
-        {QStringLiteral("isActive"), c->isActive()},
-        {QStringLiteral("isOnCooldown"), c->isOnCooldown()},
-        {QStringLiteral("timeoutRemaining"),
-         c->timeoutRemaining(state.lastFetchTime(), state.clock().now())}};
+    return QJsonObject{{QStringLiteral("current"), optionalInteger(c->current)},
+                       {QStringLiteral("maximum"), optionalInteger(c->maximum)},
+                       {QStringLiteral("isActive"), c->isActive()},
+                       {QStringLiteral("isOnCooldown"), c->isOnCooldown()},
+                       {QStringLiteral("timeoutRemaining"),
+                        c->timeoutRemaining(state.lastFetchTime(), state.clock().now())}};
 }
 
-QJsonValue eventsJson(const TornResponse &data)
-{
+QJsonValue eventsJson(const TornResponse &data) {
     QJsonArray events;
     const auto recent = data.recentEvents();
     for (qsizetype i = 0; i < std::min<qsizetype>(5, recent.size()); ++i) {
@@ -98,17 +87,17 @@ QJsonValue eventsJson(const TornResponse &data)
     return events;
 }
 
-QJsonValue moneyJson(const std::optional<MoneyData> &m)
-{
+QJsonValue moneyJson(const std::optional<MoneyData> &m) {
     if (!m)
         return QJsonValue::Null;
-    return QJsonObject{{QStringLiteral("cash"), m->cash},     {QStringLiteral("vault"), m->vault},
-                       {QStringLiteral("points"), m->points}, {QStringLiteral("tokens"), m->tokens},
+    return QJsonObject{{QStringLiteral("cash"), m->cash},
+                       {QStringLiteral("vault"), m->vault},
+                       {QStringLiteral("points"), m->points},
+                       {QStringLiteral("tokens"), m->tokens},
                        {QStringLiteral("cayman"), m->cayman}};
 }
 
-QJsonValue statsJson(const std::optional<BattleStats> &s)
-{
+QJsonValue statsJson(const std::optional<BattleStats> &s) {
     if (!s)
         return QJsonValue::Null;
     return QJsonObject{{QStringLiteral("strength"), s->strength},
@@ -118,39 +107,37 @@ QJsonValue statsJson(const std::optional<BattleStats> &s)
                        {QStringLiteral("total"), s->total}};
 }
 
-QJsonValue attacksJson(const std::optional<QList<AttackResult>> &attacks, qint64 userId)
-{
+QJsonValue attacksJson(const std::optional<QList<AttackResult>> &attacks, qint64 userId) {
     if (!attacks)
         return QJsonValue::Null;
     QJsonArray list;
     for (const auto &a : *attacks) {
-        list.append(QJsonObject{{QStringLiteral("code"), optionalText(a.code)},
-                                {QStringLiteral("opponentName"), a.opponentName(userId)},
-                                {QStringLiteral("opponentId"), optionalInteger(a.opponentId(userId))},
-                                {QStringLiteral("result"), optionalText(a.result)},
-                                {QStringLiteral("wasAttacker"), a.wasAttacker(userId)}});
+        list.append(
+            QJsonObject{{QStringLiteral("code"), optionalText(a.code)},
+                        {QStringLiteral("opponentName"), a.opponentName(userId)},
+                        {QStringLiteral("opponentId"), optionalInteger(a.opponentId(userId))},
+                        {QStringLiteral("result"), optionalText(a.result)},
+                        {QStringLiteral("wasAttacker"), a.wasAttacker(userId)}});
     }
     return list;
 }
 
-QJsonValue factionJson(const std::optional<FactionData> &f)
-{
+QJsonValue factionJson(const std::optional<FactionData> &f) {
     if (!f)
         return QJsonValue::Null;
-    return QJsonObject{{QStringLiteral("name"), f->name},
-                       {QStringLiteral("factionId"), f->factionId},
-                       {QStringLiteral("respect"), f->respect},
-                       {QStringLiteral("chain"),
-                        QJsonObject{{QStringLiteral("current"), f->chain.current},
-                                    {QStringLiteral("max"), f->chain.max},
-                                    {QStringLiteral("timeout"), f->chain.timeout},
-                                    {QStringLiteral("cooldown"), f->chain.cooldown}}}};
+    return QJsonObject{
+        {QStringLiteral("name"), f->name},
+        {QStringLiteral("factionId"), f->factionId},
+        {QStringLiteral("respect"), f->respect},
+        {QStringLiteral("chain"), QJsonObject{{QStringLiteral("current"), f->chain.current},
+                                              {QStringLiteral("max"), f->chain.max},
+                                              {QStringLiteral("timeout"), f->chain.timeout},
+                                              {QStringLiteral("cooldown"), f->chain.cooldown}}}};
 }
 
 } // namespace
 
-QJsonObject summarize(const AppState &state)
-{
+QJsonObject summarize(const AppState &state) {
     QJsonObject out;
     out.insert(QStringLiteral("errorMsg"), optionalText(state.errorMsg()));
     const auto &data = state.data();
@@ -159,7 +146,8 @@ QJsonObject summarize(const AppState &state)
     out.insert(QStringLiteral("playerId"),
                data ? optionalInteger(data->playerId) : QJsonValue::Null);
     out.insert(QStringLiteral("bars"), data ? barsJson(*data) : QJsonValue::Null);
-    out.insert(QStringLiteral("cooldowns"), data ? cooldownsJson(data->cooldowns) : QJsonValue::Null);
+    out.insert(QStringLiteral("cooldowns"),
+               data ? cooldownsJson(data->cooldowns) : QJsonValue::Null);
     out.insert(QStringLiteral("travel"), data ? travelJson(data->travel, state) : QJsonValue::Null);
     out.insert(QStringLiteral("status"), data ? statusJson(data->status, state) : QJsonValue::Null);
     out.insert(QStringLiteral("chain"), data ? chainJson(data->chain, state) : QJsonValue::Null);
@@ -178,8 +166,7 @@ QJsonObject summarize(const AppState &state)
     return out;
 }
 
-QString describe(const AppState &state)
-{
+QString describe(const AppState &state) {
     QString text;
     QTextStream out(&text);
     const auto &data = state.data();
@@ -212,8 +199,7 @@ QString describe(const AppState &state)
     return text;
 }
 
-int run(bool json)
-{
+int run(bool json) {
     CheckServices services(AppConfig::fromEnvironment());
     AppState &state = services.appState();
 

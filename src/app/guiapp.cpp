@@ -9,16 +9,14 @@ namespace quillmere {
 namespace {
 
 // Qt aborts when no platform plugin can start; say what is missing instead.
-bool hasGraphicalSession()
-{
+bool hasGraphicalSession() {
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
            qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
 }
 
 } // namespace
 
-int runGuiApp(int argc, char **argv)
-{
+int runGuiApp(int argc, char **argv) {
     Q_UNUSED(argc)
     Q_UNUSED(argv)
     if (!hasGraphicalSession()) {

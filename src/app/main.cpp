@@ -16,8 +16,7 @@ struct Options {
     bool verbose = false;
 };
 
-Options parseOptions(const QStringList &arguments)
-{
+Options parseOptions(const QStringList &arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Quillmere: a tray companion for Torn. Without options it starts the "
@@ -39,8 +38,7 @@ Options parseOptions(const QStringList &arguments)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication::setApplicationName(QStringLiteral("quillmere"));
     QCoreApplication::setOrganizationName(QStringLiteral("quillmere"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));

@@ -13,10 +13,8 @@ class SilentNotifier final : public Notifier {
 public:
     void requestPermission(std::function<void()> done) override { done(); }
     void send(const QString &, const QString &, NotificationType) override {}
-    void scheduleNotification(const QString &, const QString &, NotificationType,
-                              const QDateTime &, const QString &) override
-    {
-    }
+    void scheduleNotification(const QString &, const QString &, NotificationType, const QDateTime &,
+                              const QString &) override {}
     void cancelTravelNotifications() override {}
 };
 

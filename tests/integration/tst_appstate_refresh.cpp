@@ -3,6 +3,7 @@
 #include "support/appstateharness.h"
 #include "support/fixtures.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -14,8 +15,7 @@ namespace {
 const QString userPath = QStringLiteral("user/");
 const QString factionPath = QStringLiteral("faction/");
 
-QByteArray energyReply(int current, int maximum = 150)
-{
+QByteArray energyReply(int current, int maximum = 150) {
     return QStringLiteral(R"({"name":"Tester","player_id":42,
         "energy":{"current":%1,"maximum":%2},"nerve":{"current":1,"maximum":50},
         "happy":{"current":1,"maximum":5000},"life":{"current":100,"maximum":100}})")
@@ -52,8 +52,7 @@ private Q_SLOTS:
     void damagedDocumentsFallBackToDefaults();
 };
 
-void TestAppStateRefresh::constructionSendsNothing()
-{
+void TestAppStateRefresh::constructionSendsNothing() {
     AppStateHarness h;
     AppState &state = h.makeState();
     QTest::qWait(50);
@@ -68,8 +67,7 @@ void TestAppStateRefresh::constructionSendsNothing()
     QVERIFY(h.settings->document(keys::travelNotificationSettings).has_value());
 }
 
-void TestAppStateRefresh::emptyKeyAborts()
-{
+void TestAppStateRefresh::emptyKeyAborts() {
     AppStateHarness h(QString{});
     AppState &state = h.makeState();
     QSignalSpy loading(&state, &AppState::isLoadingChanged);
@@ -79,8 +77,7 @@ void TestAppStateRefresh::emptyKeyAborts()
     QVERIFY(h.server.requests().isEmpty());
 }
 
-void TestAppStateRefresh::invalidAddressAborts()
-{
+void TestAppStateRefresh::invalidAddressAborts() {
     AppStateHarness h;
     h.config.apiBase = QUrl(QStringLiteral("http://exa mple.invalid/"));
     AppState &state = h.makeState();
@@ -91,8 +88,7 @@ void TestAppStateRefresh::invalidAddressAborts()
     QVERIFY(h.server.requests().isEmpty());
 }
 
-void TestAppStateRefresh::goodReplyIsApplied()
-{
+void TestAppStateRefresh::goodReplyIsApplied() {
     AppStateHarness h;
     h.server.setReply(userPath, LoopbackReply::fixture(QStringLiteral("user-combined-okay.json")));
     AppState &state = h.makeState();
@@ -112,8 +108,7 @@ void TestAppStateRefresh::goodReplyIsApplied()
     QCOMPARE(h.server.requestsFor(factionPath).size(), 1);
 }
 
-void TestAppStateRefresh::requestCarriesSelectionsAndEncodedKey()
-{
+void TestAppStateRefresh::requestCarriesSelectionsAndEncodedKey() {
     AppStateHarness h;
     h.server.setReply(userPath, LoopbackReply::fixture(QStringLiteral("user-combined-okay.json")));
     h.makeState();
@@ -130,24 +125,22 @@ void TestAppStateRefresh::requestCarriesSelectionsAndEncodedKey()
              AppStateHarness::testKey());
 }
 
-void TestAppStateRefresh::failuresKeepLastGoodData_data()
-{
+void TestAppStateRefresh::failuresKeepLastGoodData_data() {
     QTest::addColumn<int>("behaviour");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("errorPrefix");
     using B = LoopbackReply::Behaviour;
     QTest::newRow("502") << int(B::Answer) << 502 << QStringLiteral("HTTP Error: 502");
     QTest::newRow("500") << int(B::Answer) << 500 << QStringLiteral("HTTP Error: 500");
-    QTest::newRow("never answers") << int(B::NeverAnswer) << 200
-                                   << QStringLiteral("Network error: ");
+    QTest::newRow("never answers")
+        << int(B::NeverAnswer) << 200 << QStringLiteral("Network error: ");
     QTest::newRow("closed without reply")
         << int(B::CloseImmediately) << 200 << QStringLiteral("Network error: ");
-    QTest::newRow("cut off mid-body") << int(B::CutBody) << 200
-                                      << QStringLiteral("Network error: ");
+    QTest::newRow("cut off mid-body")
+        << int(B::CutBody) << 200 << QStringLiteral("Network error: ");
 }
 
-void TestAppStateRefresh::failuresKeepLastGoodData()
-{
+void TestAppStateRefresh::failuresKeepLastGoodData() {
     QFETCH(int, behaviour);
     QFETCH(int, status);
     QFETCH(QString, errorPrefix);
@@ -173,8 +166,7 @@ void TestAppStateRefresh::failuresKeepLastGoodData()
     QCOMPARE(h.server.requestsFor(factionPath).size(), 1);
 }
 
-void TestAppStateRefresh::unreadableBodiesMoveLastUpdated_data()
-{
+void TestAppStateRefresh::unreadableBodiesMoveLastUpdated_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("error");
     const QString parse = QStringLiteral("Failed to parse response");
@@ -195,8 +187,7 @@ void TestAppStateRefresh::unreadableBodiesMoveLastUpdated_data()
         << QByteArray(R"({"status":{"state":"Okay","until":1.5}})") << decode;
 }
 
-void TestAppStateRefresh::unreadableBodiesMoveLastUpdated()
-{
+void TestAppStateRefresh::unreadableBodiesMoveLastUpdated() {
     QFETCH(QByteArray, body);
     QFETCH(QString, error);
     AppStateHarness h;
@@ -215,15 +206,13 @@ void TestAppStateRefresh::unreadableBodiesMoveLastUpdated()
     QCOMPARE(h.server.requestsFor(factionPath).size(), 2);
 }
 
-void TestAppStateRefresh::invalidKeyClearsData_data()
-{
+void TestAppStateRefresh::invalidKeyClearsData_data() {
     QTest::addColumn<int>("status");
     QTest::newRow("403") << 403;
     QTest::newRow("404") << 404;
 }
 
-void TestAppStateRefresh::invalidKeyClearsData()
-{
+void TestAppStateRefresh::invalidKeyClearsData() {
     QFETCH(int, status);
     AppStateHarness h;
     h.server.enqueueReply(userPath, LoopbackReply::json(energyReply(100)));
@@ -239,11 +228,11 @@ void TestAppStateRefresh::invalidKeyClearsData()
     QCOMPARE(state.data()->energy->current, 120);
 }
 
-void TestAppStateRefresh::apiErrorSkipsFaction()
-{
+void TestAppStateRefresh::apiErrorSkipsFaction() {
     AppStateHarness h;
     h.server.enqueueReply(userPath, LoopbackReply::json(energyReply(100)));
-    h.server.setReply(userPath, LoopbackReply::fixture(QStringLiteral("error-2-incorrect-key.json")));
+    h.server.setReply(userPath,
+                      LoopbackReply::fixture(QStringLiteral("error-2-incorrect-key.json")));
     AppState &state = h.makeState();
     QVERIFY(h.refresh());
     const QDateTime applied = state.lastUpdated();
@@ -254,8 +243,7 @@ void TestAppStateRefresh::apiErrorSkipsFaction()
     QCOMPARE(h.server.requestsFor(factionPath).size(), 1);
 }
 
-void TestAppStateRefresh::factionWithServerErrorStatusIsApplied()
-{
+void TestAppStateRefresh::factionWithServerErrorStatusIsApplied() {
     AppStateHarness h;
     h.server.setReply(userPath, LoopbackReply::json(energyReply(100)));
     h.server.setReply(factionPath, LoopbackReply::json(
@@ -270,11 +258,11 @@ void TestAppStateRefresh::factionWithServerErrorStatusIsApplied()
     QVERIFY(!state.errorMsg().has_value());
 }
 
-void TestAppStateRefresh::factionErrorKeepsPreviousFaction()
-{
+void TestAppStateRefresh::factionErrorKeepsPreviousFaction() {
     AppStateHarness h;
     h.server.setReply(userPath, LoopbackReply::json(energyReply(100)));
-    h.server.enqueueReply(factionPath, LoopbackReply::fixture(QStringLiteral("faction-basic.json")));
+    h.server.enqueueReply(factionPath,
+                          LoopbackReply::fixture(QStringLiteral("faction-basic.json")));
     h.server.enqueueReply(factionPath,
                           LoopbackReply::fixture(QStringLiteral("error-2-incorrect-key.json")));
     h.server.enqueueReply(factionPath, LoopbackReply::json("[]"));
@@ -288,8 +276,7 @@ void TestAppStateRefresh::factionErrorKeepsPreviousFaction()
     QVERIFY(!state.errorMsg().has_value());
 }
 
-void TestAppStateRefresh::overtakenReplyIsDropped()
-{
+void TestAppStateRefresh::overtakenReplyIsDropped() {
     AppStateHarness h;
     // The first request is answered late with older data; the second, sent later, comes first.
     h.server.enqueueReply(userPath, LoopbackReply::json(energyReply(140)).after(400ms));
@@ -304,8 +291,7 @@ void TestAppStateRefresh::overtakenReplyIsDropped()
     QVERIFY(!state.errorMsg().has_value());
 }
 
-void TestAppStateRefresh::loadingLastsAtLeastHalfASecond()
-{
+void TestAppStateRefresh::loadingLastsAtLeastHalfASecond() {
     AppStateHarness h;
     h.server.setReply(userPath, LoopbackReply::json(energyReply(100)));
     AppState &state = h.makeState();
@@ -317,11 +303,11 @@ void TestAppStateRefresh::loadingLastsAtLeastHalfASecond()
     QCOMPARE(loading.count(), 2);
 }
 
-void TestAppStateRefresh::slowFetchResetsLoadingAtOnce()
-{
+void TestAppStateRefresh::slowFetchResetsLoadingAtOnce() {
     AppStateHarness h;
     h.server.setReply(userPath, LoopbackReply::json(energyReply(100)).after(50ms));
     AppState &state = h.makeState();
+    QTRY_VERIFY(h.apiKeys->isReady());
     QSignalSpy finished(&state, &AppState::refreshFinished);
     state.fetchData();
     QVERIFY(state.isLoading());
@@ -330,8 +316,7 @@ void TestAppStateRefresh::slowFetchResetsLoadingAtOnce()
     QTRY_VERIFY_WITH_TIMEOUT(!state.isLoading(), 100);
 }
 
-void TestAppStateRefresh::firstFetchWaitsForKeyring()
-{
+void TestAppStateRefresh::firstFetchWaitsForKeyring() {
     AppStateHarness h;
     h.keyring.readDelay = 200ms;
     h.server.setReply(userPath, LoopbackReply::json(energyReply(100)));
@@ -346,18 +331,18 @@ void TestAppStateRefresh::firstFetchWaitsForKeyring()
 
 namespace {
 QStringList capturedLog;
-void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message) {
     capturedLog.append(message);
 }
 } // namespace
 
-void TestAppStateRefresh::keyNeverReachesTheLog()
-{
+void TestAppStateRefresh::keyNeverReachesTheLog() {
     AppStateHarness h(QStringLiteral("SECRETKEY42XYZ"));
-    h.server.enqueueReply(userPath, LoopbackReply::fixture(QStringLiteral("user-combined-okay.json")));
+    h.server.enqueueReply(userPath,
+                          LoopbackReply::fixture(QStringLiteral("user-combined-okay.json")));
     h.server.enqueueReply(userPath, LoopbackReply::json("{}", 502));
-    h.server.enqueueReply(userPath, LoopbackReply::fixture(QStringLiteral("error-2-incorrect-key.json")));
+    h.server.enqueueReply(userPath,
+                          LoopbackReply::fixture(QStringLiteral("error-2-incorrect-key.json")));
     QLoggingCategory::setFilterRules(QStringLiteral("com.quillmere.*=true"));
     capturedLog.clear();
     const auto previous = qInstallMessageHandler(captureMessage);
@@ -374,8 +359,7 @@ void TestAppStateRefresh::keyNeverReachesTheLog()
     QVERIFY(capturedLog.filter(QStringLiteral("Starting data fetch from: ")).size() == 3);
 }
 
-void TestAppStateRefresh::damagedDocumentsFallBackToDefaults()
-{
+void TestAppStateRefresh::damagedDocumentsFallBackToDefaults() {
     AppStateHarness h;
     {
         SettingsStore seed(h.settingsPath());

@@ -5,18 +5,17 @@
 
 namespace quillmere {
 
-AppStateHarness::AppStateHarness(const QString &key)
-{
+AppStateHarness::AppStateHarness(const QString &key) {
     if (!key.isEmpty())
         keyring.entries.insert(QStringLiteral("apiKey"), key);
     config.apiBase = server.baseUrl();
     config.gameSiteBase = QUrl(QStringLiteral("https://game.invalid/"));
     config.releaseApiBase = server.url(QStringLiteral("releases/"));
-    server.setReply(QStringLiteral("faction/"), LoopbackReply::fixture(QStringLiteral("faction-basic.json")));
+    server.setReply(QStringLiteral("faction/"),
+                    LoopbackReply::fixture(QStringLiteral("faction-basic.json")));
 }
 
-AppState &AppStateHarness::makeState()
-{
+AppState &AppStateHarness::makeState() {
     state.reset();
     apiKeys.reset();
     settings = std::make_unique<SettingsStore>(settingsPath());
@@ -28,8 +27,7 @@ AppState &AppStateHarness::makeState()
     return *state;
 }
 
-bool AppStateHarness::refresh(int timeoutMs)
-{
+bool AppStateHarness::refresh(int timeoutMs) {
     QSignalSpy finished(state.get(), &AppState::refreshFinished);
     state->fetchData();
     return finished.count() > 0 || finished.wait(timeoutMs);

@@ -13,8 +13,7 @@ namespace quillmere {
 // A keyring that always works, optionally answering reads after a delay.
 class MemoryCredentialStore final : public CredentialStore {
 public:
-    void read(const QString &entry, QObject *context, ReadDone done) override
-    {
+    void read(const QString &entry, QObject *context, ReadDone done) override {
         CredentialReadResult result;
         result.status = entries.contains(entry) ? CredentialReadResult::Status::Found
                                                 : CredentialReadResult::Status::NotFound;
@@ -22,13 +21,11 @@ public:
         QTimer::singleShot(readDelay, context, [done, result] { done(result); });
     }
     void write(const QString &entry, const QString &value, QObject *context,
-               WriteDone done) override
-    {
+               WriteDone done) override {
         entries.insert(entry, value);
         QTimer::singleShot(0, context, [done] { done({true, {}}); });
     }
-    void remove(const QString &entry, QObject *context, WriteDone done) override
-    {
+    void remove(const QString &entry, QObject *context, WriteDone done) override {
         entries.remove(entry);
         QTimer::singleShot(0, context, [done] { done({true, {}}); });
     }

@@ -4,8 +4,7 @@
 
 namespace quillmere {
 
-QList<NotificationRule> NotificationRule::defaults()
-{
+QList<NotificationRule> NotificationRule::defaults() {
     const QString sound = QStringLiteral("default");
     return {
         {QStringLiteral("energy_full"), BarType::energy, 100, true, sound},
@@ -16,19 +15,21 @@ QList<NotificationRule> NotificationRule::defaults()
     };
 }
 
-QString toString(NotificationRule::BarType barType)
-{
+QString toString(NotificationRule::BarType barType) {
     switch (barType) {
-    case NotificationRule::BarType::energy: return QStringLiteral("Energy");
-    case NotificationRule::BarType::nerve: return QStringLiteral("Nerve");
-    case NotificationRule::BarType::happy: return QStringLiteral("Happy");
-    case NotificationRule::BarType::life: return QStringLiteral("Life");
+    case NotificationRule::BarType::energy:
+        return QStringLiteral("Energy");
+    case NotificationRule::BarType::nerve:
+        return QStringLiteral("Nerve");
+    case NotificationRule::BarType::happy:
+        return QStringLiteral("Happy");
+    case NotificationRule::BarType::life:
+        return QStringLiteral("Life");
     }
     return {};
 }
 
-std::optional<NotificationRule::BarType> barTypeFromString(const QString &text)
-{
+std::optional<NotificationRule::BarType> barTypeFromString(const QString &text) {
     for (auto barType : allBarTypes) {
         if (toString(barType) == text)
             return barType;
@@ -36,8 +37,7 @@ std::optional<NotificationRule::BarType> barTypeFromString(const QString &text)
     return std::nullopt;
 }
 
-QJsonObject toJson(const NotificationRule &rule)
-{
+QJsonObject toJson(const NotificationRule &rule) {
     QJsonObject object;
     object.insert(QLatin1String("id"), rule.id);
     object.insert(QLatin1String("barType"), toString(rule.barType));
@@ -47,8 +47,7 @@ QJsonObject toJson(const NotificationRule &rule)
     return object;
 }
 
-std::optional<NotificationRule> decodeNotificationRule(const QJsonObject &object)
-{
+std::optional<NotificationRule> decodeNotificationRule(const QJsonObject &object) {
     JsonFieldReader reader(object);
     NotificationRule rule;
     rule.id = reader.string(QLatin1String("id"));
@@ -62,13 +61,11 @@ std::optional<NotificationRule> decodeNotificationRule(const QJsonObject &object
     return rule;
 }
 
-QByteArray encodeNotificationRuleList(const QList<NotificationRule> &rules)
-{
+QByteArray encodeNotificationRuleList(const QList<NotificationRule> &rules) {
     return encodeJsonList(rules, [](const NotificationRule &rule) { return toJson(rule); });
 }
 
-std::optional<QList<NotificationRule>> decodeNotificationRuleList(const QByteArray &json)
-{
+std::optional<QList<NotificationRule>> decodeNotificationRuleList(const QByteArray &json) {
     return decodeJsonList(json, decodeNotificationRule);
 }
 

@@ -2,22 +2,27 @@
 
 namespace quillmere {
 
-QString toString(NotificationSound sound)
-{
+QString toString(NotificationSound sound) {
     switch (sound) {
-    case NotificationSound::defaultSound: return QStringLiteral("default");
-    case NotificationSound::Ping: return QStringLiteral("Ping");
-    case NotificationSound::Glass: return QStringLiteral("Glass");
-    case NotificationSound::Hero: return QStringLiteral("Hero");
-    case NotificationSound::Pop: return QStringLiteral("Pop");
-    case NotificationSound::Submarine: return QStringLiteral("Submarine");
-    case NotificationSound::None: return QStringLiteral("None");
+    case NotificationSound::defaultSound:
+        return QStringLiteral("default");
+    case NotificationSound::Ping:
+        return QStringLiteral("Ping");
+    case NotificationSound::Glass:
+        return QStringLiteral("Glass");
+    case NotificationSound::Hero:
+        return QStringLiteral("Hero");
+    case NotificationSound::Pop:
+        return QStringLiteral("Pop");
+    case NotificationSound::Submarine:
+        return QStringLiteral("Submarine");
+    case NotificationSound::None:
+        return QStringLiteral("None");
     }
     return {};
 }
 
-std::optional<NotificationSound> notificationSoundFromString(const QString &text)
-{
+std::optional<NotificationSound> notificationSoundFromString(const QString &text) {
     for (auto sound : allNotificationSounds) {
         if (toString(sound) == text)
             return sound;

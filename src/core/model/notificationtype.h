@@ -25,10 +25,17 @@ enum class NotificationType {
 };
 
 inline constexpr std::array allNotificationTypes{
-    NotificationType::drugReady,     NotificationType::medicalReady, NotificationType::boosterReady,
-    NotificationType::landed,        NotificationType::chainExpiring, NotificationType::released,
-    NotificationType::energy,        NotificationType::nerve,        NotificationType::happy,
-    NotificationType::life,          NotificationType::travelApproaching,
+    NotificationType::drugReady,
+    NotificationType::medicalReady,
+    NotificationType::boosterReady,
+    NotificationType::landed,
+    NotificationType::chainExpiring,
+    NotificationType::released,
+    NotificationType::energy,
+    NotificationType::nerve,
+    NotificationType::happy,
+    NotificationType::life,
+    NotificationType::travelApproaching,
 };
 
 QString toString(NotificationType type);

@@ -6,8 +6,7 @@ namespace quillmere {
 
 namespace {
 
-void overrideFromEnv(QUrl &target, const char *variable)
-{
+void overrideFromEnv(QUrl &target, const char *variable) {
     QString value = qEnvironmentVariable(variable);
     if (value.isEmpty())
         return;
@@ -18,8 +17,7 @@ void overrideFromEnv(QUrl &target, const char *variable)
 
 } // namespace
 
-AppConfig AppConfig::fromEnvironment()
-{
+AppConfig AppConfig::fromEnvironment() {
     AppConfig config;
     overrideFromEnv(config.gameSiteBase, "QUILLMERE_SITE_BASE");
     overrideFromEnv(config.apiBase, "QUILLMERE_API_BASE");

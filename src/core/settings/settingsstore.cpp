@@ -12,76 +12,66 @@ constexpr int defaultRefreshInterval = 30;
 
 SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
     : QObject(parent)
-    , m_settings(filePath, QSettings::IniFormat)
-{
-}
+    , m_settings(filePath, QSettings::IniFormat) {}
 
 SettingsStore::~SettingsStore() = default;
 
-QString SettingsStore::defaultFilePath()
-{
+QString SettingsStore::defaultFilePath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/quillmere/quillmere.conf");
 }
 
-QString SettingsStore::filePath() const { return m_settings.fileName(); }
+QString SettingsStore::filePath() const {
+    return m_settings.fileName();
+}
 
-int SettingsStore::refreshInterval() const
-{
+int SettingsStore::refreshInterval() const {
     bool ok = false;
     const int value = m_settings.value(keys::refreshInterval).toInt(&ok);
     return ok ? value : defaultRefreshInterval;
 }
 
-void SettingsStore::setRefreshInterval(int seconds)
-{
+void SettingsStore::setRefreshInterval(int seconds) {
     if (m_settings.contains(keys::refreshInterval) && refreshInterval() == seconds)
         return;
     write(keys::refreshInterval, seconds);
     Q_EMIT refreshIntervalChanged(seconds);
 }
 
-QString SettingsStore::appearanceMode() const
-{
+QString SettingsStore::appearanceMode() const {
     return m_settings.value(keys::appearanceMode, QStringLiteral("System")).toString();
 }
 
-void SettingsStore::setAppearanceMode(const QString &mode)
-{
+void SettingsStore::setAppearanceMode(const QString &mode) {
     if (m_settings.contains(keys::appearanceMode) && appearanceMode() == mode)
         return;
     write(keys::appearanceMode, mode);
     Q_EMIT appearanceModeChanged(mode);
 }
 
-bool SettingsStore::reduceTransparency() const
-{
+bool SettingsStore::reduceTransparency() const {
     return m_settings.value(keys::reduceTransparency, false).toBool();
 }
 
-void SettingsStore::setReduceTransparency(bool on)
-{
+void SettingsStore::setReduceTransparency(bool on) {
     if (m_settings.contains(keys::reduceTransparency) && reduceTransparency() == on)
         return;
     write(keys::reduceTransparency, on);
     Q_EMIT reduceTransparencyChanged(on);
 }
 
-QString SettingsStore::preferredBrowser() const
-{
+QString SettingsStore::preferredBrowser() const {
     return m_settings.value(keys::preferredBrowser, QStringLiteral("System Default")).toString();
 }
 
-void SettingsStore::setPreferredBrowser(const QString &browser)
-{
+void SettingsStore::setPreferredBrowser(const QString &browser) {
     if (m_settings.contains(keys::preferredBrowser) && preferredBrowser() == browser)
         return;
     write(keys::preferredBrowser, browser);
     Q_EMIT preferredBrowserChanged(browser);
 }
 
-std::optional<QByteArray> SettingsStore::document(const QString &key) const
-{
+std::optional<QByteArray> SettingsStore::document(const QString &key) const {
     if (!m_settings.contains(key))
         return std::nullopt;
     // Documents are written as text so users can edit them; accept a byte array as well.
@@ -91,18 +81,15 @@ std::optional<QByteArray> SettingsStore::document(const QString &key) const
     return value.toString().toUtf8();
 }
 
-void SettingsStore::setDocument(const QString &key, const QByteArray &json)
-{
+void SettingsStore::setDocument(const QString &key, const QByteArray &json) {
     write(key, QString::fromUtf8(json));
 }
 
-QString SettingsStore::plainApiKey() const
-{
+QString SettingsStore::plainApiKey() const {
     return m_settings.value(keys::apiKey).toString();
 }
 
-void SettingsStore::removePlainApiKey()
-{
+void SettingsStore::removePlainApiKey() {
     if (!m_settings.contains(keys::apiKey))
         return;
     m_settings.remove(keys::apiKey);
@@ -110,8 +97,7 @@ void SettingsStore::removePlainApiKey()
     m_lastWriteOk = m_settings.status() == QSettings::NoError;
 }
 
-void SettingsStore::write(const QString &key, const QVariant &value)
-{
+void SettingsStore::write(const QString &key, const QVariant &value) {
     m_settings.setValue(key, value);
     m_settings.sync();
     m_lastWriteOk = m_settings.status() == QSettings::NoError;

@@ -28,15 +28,16 @@ namespace {
 
 constexpr std::chrono::milliseconds minimumLoadingTime{500};
 
-QString orNil(const std::optional<QString> &text) { return text.value_or(QStringLiteral("nil")); }
+QString orNil(const std::optional<QString> &text) {
+    return text.value_or(QStringLiteral("nil"));
+}
 
 } // namespace
 
 AppState::AppState(AppServices services, QObject *parent)
     : QObject(parent)
     , m_services(services)
-    , m_lastFetchTime(services.clock.now())
-{
+    , m_lastFetchTime(services.clock.now()) {
     m_shortcuts = new ShortcutsManager(m_services.settings, m_services.urlOpener,
                                        m_services.config.gameSiteBase, this);
     m_updateManager = new UpdateManager(m_services.session, m_services.config, {}, this);
@@ -68,32 +69,41 @@ AppState::AppState(AppServices services, QObject *parent)
 
 AppState::~AppState() = default;
 
-QString AppState::apiKey() const { return m_services.apiKeys.apiKey(); }
+QString AppState::apiKey() const {
+    return m_services.apiKeys.apiKey();
+}
 
-int AppState::refreshInterval() const { return m_services.settings.refreshInterval(); }
+int AppState::refreshInterval() const {
+    return m_services.settings.refreshInterval();
+}
 
-QString AppState::appearanceMode() const { return m_services.settings.appearanceMode(); }
+QString AppState::appearanceMode() const {
+    return m_services.settings.appearanceMode();
+}
 
-const QList<WatchlistItem> &AppState::watchlistItems() const { return m_watchlist->items(); }
+const QList<WatchlistItem> &AppState::watchlistItems() const {
+    return m_watchlist->items();
+}
 
-std::optional<AppFeedbackState> AppState::feedbackState() const
-{
+std::optional<AppFeedbackState> AppState::feedbackState() const {
     return m_feedback->feedbackState();
 }
 
-bool AppState::showFeedbackPrompt() const { return m_feedback->showFeedbackPrompt(); }
+bool AppState::showFeedbackPrompt() const {
+    return m_feedback->showFeedbackPrompt();
+}
 
-qint64 AppState::travelSecondsRemaining() const { return m_travelCountdown->secondsRemaining(); }
+qint64 AppState::travelSecondsRemaining() const {
+    return m_travelCountdown->secondsRemaining();
+}
 
-void AppState::setApiKey(const QString &key)
-{
+void AppState::setApiKey(const QString &key) {
     m_services.apiKeys.setApiKey(key);
 }
 
 // --- stored lists ---
 
-void AppState::loadNotificationRules()
-{
+void AppState::loadNotificationRules() {
     const auto stored = m_services.settings.document(keys::notificationRules);
     if (stored) {
         if (auto decoded = decodeNotificationRuleList(*stored)) {
@@ -107,14 +117,12 @@ void AppState::loadNotificationRules()
     Q_EMIT notificationRulesChanged();
 }
 
-void AppState::saveNotificationRules()
-{
+void AppState::saveNotificationRules() {
     m_services.settings.setDocument(keys::notificationRules,
                                     encodeNotificationRuleList(m_notificationRules));
 }
 
-void AppState::loadTravelNotificationSettings()
-{
+void AppState::loadTravelNotificationSettings() {
     const auto stored = m_services.settings.document(keys::travelNotificationSettings);
     if (stored) {
         if (auto decoded = decodeTravelNotificationSettingList(*stored)) {
@@ -128,8 +136,7 @@ void AppState::loadTravelNotificationSettings()
     Q_EMIT travelNotificationSettingsChanged();
 }
 
-void AppState::saveTravelNotificationSettings()
-{
+void AppState::saveTravelNotificationSettings() {
     m_services.settings.setDocument(
         keys::travelNotificationSettings,
         encodeTravelNotificationSettingList(m_travelNotificationSettings));
@@ -137,15 +144,13 @@ void AppState::saveTravelNotificationSettings()
 
 // --- refresh cycle ---
 
-void AppState::startPolling()
-{
+void AppState::startPolling() {
     m_pollTimer.stop();
     fetchData();
     m_pollTimer.start(std::chrono::seconds(std::max(1, refreshInterval())));
 }
 
-void AppState::fetchData()
-{
+void AppState::fetchData() {
     // A stored key arrives asynchronously from the keyring; the first fetch waits for it (the
     // key store gives up after a few seconds) instead of showing "API Key required" for a moment.
     if (!m_services.apiKeys.isReady()) {
@@ -168,8 +173,7 @@ void AppState::fetchData()
     sendUserRequest(key);
 }
 
-void AppState::sendUserRequest(const QString &key)
-{
+void AppState::sendUserRequest(const QString &key) {
     const auto url = TornAPI::url(m_services.config.apiBase, key);
     if (!url) {
         setErrorMsg(QStringLiteral("Invalid URL"));
@@ -195,8 +199,7 @@ void AppState::sendUserRequest(const QString &key)
 }
 
 void AppState::handleUserReply(const NetworkResult &result, quint64 sequence,
-                               const QDateTime &start)
-{
+                               const QDateTime &start) {
     if (!result.ok || !result.httpStatus) {
         const QString description =
             result.ok ? QStringLiteral("The server did not send an HTTP response.")
@@ -251,8 +254,7 @@ void AppState::handleUserReply(const NetworkResult &result, quint64 sequence,
 }
 
 void AppState::applyParsedReply(const ParsedReply &parsed, quint64 sequence,
-                                const QDateTime &receivedAt)
-{
+                                const QDateTime &receivedAt) {
     if (sequence < m_lastAppliedSequence) {
         qCDebug(lcAppState, "Dropped a reply overtaken by a newer one");
         return;
@@ -294,8 +296,7 @@ void AppState::applyParsedReply(const ParsedReply &parsed, quint64 sequence,
            qUtf8Printable(m_lastUpdated.toString(Qt::ISODate)));
 }
 
-void AppState::fetchFactionThenFinish(const QDateTime &start)
-{
+void AppState::fetchFactionThenFinish(const QDateTime &start) {
     const auto url = TornAPI::factionURL(m_services.config.apiBase, apiKey());
     fetchFactionData(m_services.session, url, m_requestTimeout, this,
                      [this, start](std::optional<FactionData> faction) {
@@ -308,8 +309,7 @@ void AppState::fetchFactionThenFinish(const QDateTime &start)
                      });
 }
 
-void AppState::finishFetch(const QDateTime &start)
-{
+void AppState::finishFetch(const QDateTime &start) {
     Q_EMIT refreshFinished();
     // The spinner stays up for at least half a second so a fast reply does not flicker.
     const qint64 elapsed = start.msecsTo(m_services.clock.now());
@@ -323,8 +323,7 @@ void AppState::finishFetch(const QDateTime &start)
     });
 }
 
-void AppState::applyAccountDetails(const AccountDetails &details)
-{
+void AppState::applyAccountDetails(const AccountDetails &details) {
     if (details.money && m_moneyData != details.money) {
         m_moneyData = details.money;
         Q_EMIT moneyDataChanged();
@@ -341,10 +340,9 @@ void AppState::applyAccountDetails(const AccountDetails &details)
 
 // --- change notifications and travel alerts ---
 
-void AppState::checkNotifications(const TornResponse &newData, const QDateTime &receivedAt)
-{
-    const auto actions = detectChanges(m_previous, newData, m_notificationRules, receivedAt,
-                                       m_services.clock.now());
+void AppState::checkNotifications(const TornResponse &newData, const QDateTime &receivedAt) {
+    const auto actions =
+        detectChanges(m_previous, newData, m_notificationRules, receivedAt, m_services.clock.now());
     for (const auto &action : actions) {
         if (const auto *post = std::get_if<PostNotification>(&action))
             m_services.notifier.send(post->title, post->body, post->type);
@@ -357,8 +355,7 @@ void AppState::checkNotifications(const TornResponse &newData, const QDateTime &
     }
 }
 
-void AppState::scheduleTravelNotifications(const Travel &travel)
-{
+void AppState::scheduleTravelNotifications(const Travel &travel) {
     m_services.notifier.cancelTravelNotifications();
     const auto alerts =
         planTravelAlerts(travel, m_travelNotificationSettings, m_services.clock.now());
@@ -369,8 +366,7 @@ void AppState::scheduleTravelNotifications(const Travel &travel)
     }
 }
 
-void AppState::updateTravelNotificationSetting(const TravelNotificationSetting &setting)
-{
+void AppState::updateTravelNotificationSetting(const TravelNotificationSetting &setting) {
     auto it = std::find_if(m_travelNotificationSettings.begin(), m_travelNotificationSettings.end(),
                            [&](const TravelNotificationSetting &s) { return s.id == setting.id; });
     if (it == m_travelNotificationSettings.end())
@@ -384,8 +380,7 @@ void AppState::updateTravelNotificationSetting(const TravelNotificationSetting &
 
 // --- release check, watchlist, feedback ---
 
-void AppState::checkForAppUpdates()
-{
+void AppState::checkForAppUpdates() {
     const QString version = QStringLiteral(QUILLMERE_VERSION);
     if (version.isEmpty())
         return;
@@ -398,50 +393,52 @@ void AppState::checkForAppUpdates()
     });
 }
 
-void AppState::addToWatchlist(qint64 itemId, const QString &name)
-{
+void AppState::addToWatchlist(qint64 itemId, const QString &name) {
     m_watchlist->setRequestTimeout(m_requestTimeout);
     m_watchlist->addToWatchlist(itemId, name);
 }
 
-void AppState::removeFromWatchlist(qint64 itemId) { m_watchlist->removeFromWatchlist(itemId); }
+void AppState::removeFromWatchlist(qint64 itemId) {
+    m_watchlist->removeFromWatchlist(itemId);
+}
 
-void AppState::refreshWatchlistPrices()
-{
+void AppState::refreshWatchlistPrices() {
     m_watchlist->setRequestTimeout(m_requestTimeout);
     m_watchlist->refreshWatchlistPrices();
 }
 
-void AppState::feedbackRespondedPositive() { m_feedback->feedbackRespondedPositive(); }
-void AppState::feedbackRespondedNegative() { m_feedback->feedbackRespondedNegative(); }
-void AppState::feedbackDismissed() { m_feedback->feedbackDismissed(); }
+void AppState::feedbackRespondedPositive() {
+    m_feedback->feedbackRespondedPositive();
+}
+void AppState::feedbackRespondedNegative() {
+    m_feedback->feedbackRespondedNegative();
+}
+void AppState::feedbackDismissed() {
+    m_feedback->feedbackDismissed();
+}
 
 // --- field setters ---
 
-void AppState::setErrorMsg(const std::optional<QString> &message)
-{
+void AppState::setErrorMsg(const std::optional<QString> &message) {
     if (m_errorMsg == message)
         return;
     m_errorMsg = message;
     Q_EMIT errorMsgChanged();
 }
 
-void AppState::setData(std::optional<TornResponse> data)
-{
+void AppState::setData(std::optional<TornResponse> data) {
     if (m_data == data)
         return;
     m_data = std::move(data);
     Q_EMIT dataChanged();
 }
 
-void AppState::setLastUpdated(const QDateTime &when)
-{
+void AppState::setLastUpdated(const QDateTime &when) {
     m_lastUpdated = when;
     Q_EMIT lastUpdatedChanged();
 }
 
-void AppState::setLastFetchTime(const QDateTime &when)
-{
+void AppState::setLastFetchTime(const QDateTime &when) {
     m_lastFetchTime = when;
     Q_EMIT lastFetchTimeChanged();
 }

@@ -4,8 +4,8 @@
 #include "core/model/appfeedbackstate.h"
 #include "core/model/githubrelease.h"
 #include "core/model/notificationrule.h"
-#include "core/model/travelnotificationsetting.h"
 #include "core/model/tornresponse.h"
+#include "core/model/travelnotificationsetting.h"
 #include "core/model/watchlistitem.h"
 #include "core/settings/appconfig.h"
 #include "core/state/changedetector.h"
@@ -79,8 +79,7 @@ public:
     QString errorText() const { return m_errorMsg.value_or(QString()); }
     bool isLoading() const { return m_inFlight > 0; }
     const QList<NotificationRule> &notificationRules() const { return m_notificationRules; }
-    const QList<TravelNotificationSetting> &travelNotificationSettings() const
-    {
+    const QList<TravelNotificationSetting> &travelNotificationSettings() const {
         return m_travelNotificationSettings;
     }
     const std::optional<MoneyData> &moneyData() const { return m_moneyData; }

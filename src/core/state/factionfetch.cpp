@@ -10,8 +10,7 @@ namespace quillmere {
 
 void fetchFactionData(NetworkSession &session, const std::optional<QUrl> &url,
                       std::chrono::milliseconds timeout, QObject *context,
-                      std::function<void(std::optional<FactionData>)> done)
-{
+                      std::function<void(std::optional<FactionData>)> done) {
     if (!url) {
         done(std::nullopt);
         return;

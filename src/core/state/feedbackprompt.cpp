@@ -13,12 +13,9 @@ FeedbackPrompt::FeedbackPrompt(const Clock &clock, SettingsStore &settings, UrlO
     , m_clock(clock)
     , m_settings(settings)
     , m_opener(opener)
-    , m_gameSiteBase(std::move(gameSiteBase))
-{
-}
+    , m_gameSiteBase(std::move(gameSiteBase)) {}
 
-void FeedbackPrompt::loadFeedbackState()
-{
+void FeedbackPrompt::loadFeedbackState() {
     if (const auto stored = m_settings.document(keys::appFeedbackState)) {
         if (auto decoded = decodeAppFeedbackState(*stored)) {
             m_state = *decoded;
@@ -35,21 +32,18 @@ void FeedbackPrompt::loadFeedbackState()
     Q_EMIT feedbackStateChanged();
 }
 
-void FeedbackPrompt::saveFeedbackState()
-{
+void FeedbackPrompt::saveFeedbackState() {
     if (!m_state)
         return;
     m_settings.setDocument(keys::appFeedbackState, encodeAppFeedbackState(*m_state));
 }
 
-void FeedbackPrompt::checkFeedbackPrompt()
-{
+void FeedbackPrompt::checkFeedbackPrompt() {
     if (isFeedbackPromptDue(m_state, m_clock.now()))
         setShow(true);
 }
 
-void FeedbackPrompt::recordAnswer()
-{
+void FeedbackPrompt::recordAnswer() {
     if (m_state) {
         m_state->hasResponded = true;
         Q_EMIT feedbackStateChanged();
@@ -58,24 +52,21 @@ void FeedbackPrompt::recordAnswer()
     saveFeedbackState();
 }
 
-void FeedbackPrompt::feedbackRespondedPositive()
-{
+void FeedbackPrompt::feedbackRespondedPositive() {
     recordAnswer();
     const QUrl url = feedbackThreadURL(m_gameSiteBase);
     if (url.isValid())
         m_opener.open(url);
 }
 
-void FeedbackPrompt::feedbackRespondedNegative()
-{
+void FeedbackPrompt::feedbackRespondedNegative() {
     recordAnswer();
     const QUrl url = feedbackMailURL();
     if (url.isValid())
         m_opener.open(url);
 }
 
-void FeedbackPrompt::feedbackDismissed()
-{
+void FeedbackPrompt::feedbackDismissed() {
     if (m_state) {
         m_state->dismissCount += 1;
         m_state->lastDismissedDate = m_clock.now();
@@ -85,8 +76,7 @@ void FeedbackPrompt::feedbackDismissed()
     saveFeedbackState();
 }
 
-void FeedbackPrompt::setShow(bool show)
-{
+void FeedbackPrompt::setShow(bool show) {
     if (m_show == show)
         return;
     m_show = show;

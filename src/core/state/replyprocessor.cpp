@@ -5,8 +5,7 @@
 
 namespace quillmere {
 
-std::optional<TornAPIErrorInfo> findTornAPIError(const QByteArray &body)
-{
+std::optional<TornAPIErrorInfo> findTornAPIError(const QByteArray &body) {
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject())
         return std::nullopt;
@@ -30,8 +29,7 @@ std::optional<TornAPIErrorInfo> findTornAPIError(const QByteArray &body)
     return info;
 }
 
-ParsedReply processUserReply(const QByteArray &body)
-{
+ParsedReply processUserReply(const QByteArray &body) {
     ParsedReply result;
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);

@@ -10,13 +10,11 @@ ShortcutsManager::ShortcutsManager(SettingsStore &settings, UrlOpener &opener, Q
     : QObject(parent)
     , m_settings(settings)
     , m_opener(opener)
-    , m_gameSiteBase(std::move(gameSiteBase))
-{
+    , m_gameSiteBase(std::move(gameSiteBase)) {
     loadShortcuts();
 }
 
-void ShortcutsManager::loadShortcuts()
-{
+void ShortcutsManager::loadShortcuts() {
     const auto stored = m_settings.document(keys::customShortcuts);
     if (stored) {
         if (auto decoded = decodeKeyboardShortcutList(*stored)) {
@@ -30,13 +28,11 @@ void ShortcutsManager::loadShortcuts()
     Q_EMIT shortcutsChanged();
 }
 
-void ShortcutsManager::saveShortcuts()
-{
+void ShortcutsManager::saveShortcuts() {
     m_settings.setDocument(keys::customShortcuts, encodeKeyboardShortcutList(m_shortcuts));
 }
 
-void ShortcutsManager::openURL(const QString &text)
-{
+void ShortcutsManager::openURL(const QString &text) {
     const QUrl url(text, QUrl::StrictMode);
     if (text.isEmpty() || !url.isValid() || url.scheme().isEmpty())
         return;

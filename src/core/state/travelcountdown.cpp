@@ -4,15 +4,13 @@ namespace quillmere {
 
 TravelCountdown::TravelCountdown(const Clock &clock, QObject *parent)
     : QObject(parent)
-    , m_clock(clock)
-{
+    , m_clock(clock) {
     m_timer.setInterval(1000);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &TravelCountdown::update);
 }
 
-void TravelCountdown::manage(const std::optional<Travel> &travel, const QDateTime &fetchTime)
-{
+void TravelCountdown::manage(const std::optional<Travel> &travel, const QDateTime &fetchTime) {
     if (travel && travel->isTraveling()) {
         m_travel = travel;
         m_fetchTime = fetchTime;
@@ -24,16 +22,14 @@ void TravelCountdown::manage(const std::optional<Travel> &travel, const QDateTim
     stop();
 }
 
-void TravelCountdown::update()
-{
+void TravelCountdown::update() {
     m_seconds = (m_travel && m_travel->isTraveling())
                     ? m_travel->remainingSeconds(m_fetchTime, m_clock.now())
                     : 0;
     Q_EMIT secondsRemainingUpdated(m_seconds);
 }
 
-void TravelCountdown::stop()
-{
+void TravelCountdown::stop() {
     m_timer.stop();
     m_travel.reset();
     m_seconds = 0;

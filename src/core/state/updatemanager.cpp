@@ -11,8 +11,7 @@ UpdateManager::UpdateManager(NetworkSession &session, AppConfig config, LineSink
     : QObject(parent)
     , m_session(session)
     , m_config(std::move(config))
-    , m_writeLine(std::move(writeLine))
-{
+    , m_writeLine(std::move(writeLine)) {
     if (!m_writeLine) {
         m_writeLine = [](const QString &line) {
             std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
@@ -22,8 +21,7 @@ UpdateManager::UpdateManager(NetworkSession &session, AppConfig config, LineSink
 }
 
 void UpdateManager::checkForUpdates(const QString &currentVersion,
-                                    std::function<void(std::optional<GitHubRelease>)> done)
-{
+                                    std::function<void(std::optional<GitHubRelease>)> done) {
     const QUrl url(m_config.releaseApiBase.toString() + QStringLiteral("repos/") +
                        m_config.githubOwner + QLatin1Char('/') + m_config.githubRepo +
                        QStringLiteral("/releases/latest"),
@@ -35,31 +33,30 @@ void UpdateManager::checkForUpdates(const QString &currentVersion,
     NetworkRequest request;
     request.url = url;
     request.ignoreCache = false;
-    m_session.get(request, this,
-                  [this, currentVersion, done = std::move(done)](const NetworkResult &result) {
-                      if (!result.ok) {
-                          m_writeLine(QStringLiteral("Update check failed: ") +
-                                      result.errorDescription);
-                          done(std::nullopt);
-                          return;
-                      }
-                      if (result.httpStatus.value_or(0) != 200) {
-                          done(std::nullopt);
-                          return;
-                      }
-                      QString error;
-                      const auto release = decodeGitHubRelease(result.body, &error);
-                      if (!release) {
-                          m_writeLine(QStringLiteral("Update check failed: ") + error);
-                          done(std::nullopt);
-                          return;
-                      }
-                      const QString latest = latestVersionFromTag(release->tagName);
-                      if (isVersionGreaterThan(latest, currentVersion))
-                          done(release);
-                      else
-                          done(std::nullopt);
-                  });
+    m_session.get(
+        request, this, [this, currentVersion, done = std::move(done)](const NetworkResult &result) {
+            if (!result.ok) {
+                m_writeLine(QStringLiteral("Update check failed: ") + result.errorDescription);
+                done(std::nullopt);
+                return;
+            }
+            if (result.httpStatus.value_or(0) != 200) {
+                done(std::nullopt);
+                return;
+            }
+            QString error;
+            const auto release = decodeGitHubRelease(result.body, &error);
+            if (!release) {
+                m_writeLine(QStringLiteral("Update check failed: ") + error);
+                done(std::nullopt);
+                return;
+            }
+            const QString latest = latestVersionFromTag(release->tagName);
+            if (isVersionGreaterThan(latest, currentVersion))
+                done(release);
+            else
+                done(std::nullopt);
+        });
 }
 
 } // namespace quillmere

@@ -20,12 +20,9 @@ Watchlist::Watchlist(NetworkSession &session, const Clock &clock, SettingsStore 
     , m_clock(clock)
     , m_settings(settings)
     , m_apiKeys(apiKeys)
-    , m_config(std::move(config))
-{
-}
+    , m_config(std::move(config)) {}
 
-void Watchlist::loadWatchlist()
-{
+void Watchlist::loadWatchlist() {
     const auto stored = m_settings.document(keys::watchlist);
     if (!stored)
         return;
@@ -36,13 +33,11 @@ void Watchlist::loadWatchlist()
     }
 }
 
-void Watchlist::saveWatchlist()
-{
+void Watchlist::saveWatchlist() {
     m_settings.setDocument(keys::watchlist, encodeWatchlistItemList(m_items));
 }
 
-void Watchlist::addToWatchlist(qint64 itemId, const QString &name)
-{
+void Watchlist::addToWatchlist(qint64 itemId, const QString &name) {
     for (const auto &item : std::as_const(m_items)) {
         if (item.id == itemId)
             return;
@@ -56,16 +51,15 @@ void Watchlist::addToWatchlist(qint64 itemId, const QString &name)
     fetchItemPrice(itemId, [] {});
 }
 
-void Watchlist::removeFromWatchlist(qint64 itemId)
-{
-    const auto removed = m_items.removeIf([itemId](const WatchlistItem &i) { return i.id == itemId; });
+void Watchlist::removeFromWatchlist(qint64 itemId) {
+    const auto removed =
+        m_items.removeIf([itemId](const WatchlistItem &i) { return i.id == itemId; });
     saveWatchlist();
     if (removed > 0)
         Q_EMIT itemsChanged();
 }
 
-void Watchlist::refreshWatchlistPrices()
-{
+void Watchlist::refreshWatchlistPrices() {
     QList<qint64> ids;
     ids.reserve(m_items.size());
     for (const auto &item : std::as_const(m_items))
@@ -73,8 +67,7 @@ void Watchlist::refreshWatchlistPrices()
     fetchNext(ids);
 }
 
-void Watchlist::fetchNext(QList<qint64> remaining)
-{
+void Watchlist::fetchNext(QList<qint64> remaining) {
     if (remaining.isEmpty()) {
         Q_EMIT refreshFinished();
         return;
@@ -83,8 +76,7 @@ void Watchlist::fetchNext(QList<qint64> remaining)
     fetchItemPrice(itemId, [this, remaining]() { fetchNext(remaining); });
 }
 
-void Watchlist::fetchItemPrice(qint64 itemId, std::function<void()> done)
-{
+void Watchlist::fetchItemPrice(qint64 itemId, std::function<void()> done) {
     const QString key = m_apiKeys.apiKey();
     if (key.isEmpty()) {
         done();
@@ -121,8 +113,8 @@ void Watchlist::fetchItemPrice(qint64 itemId, std::function<void()> done)
                 if (evaluation.listingCount == 0)
                     updateItemError(itemId, QStringLiteral("No listings"));
                 else
-                    updateItemPrice(itemId, evaluation.lowestPrice,
-                                    evaluation.lowestPriceQuantity, evaluation.secondLowestPrice);
+                    updateItemPrice(itemId, evaluation.lowestPrice, evaluation.lowestPriceQuantity,
+                                    evaluation.secondLowestPrice);
             }
         }
         done();
@@ -130,8 +122,7 @@ void Watchlist::fetchItemPrice(qint64 itemId, std::function<void()> done)
 }
 
 void Watchlist::updateItemPrice(qint64 itemId, qint64 lowestPrice, qint64 lowestPriceQuantity,
-                                qint64 secondLowestPrice)
-{
+                                qint64 secondLowestPrice) {
     for (auto &item : m_items) {
         if (item.id != itemId)
             continue;
@@ -146,8 +137,7 @@ void Watchlist::updateItemPrice(qint64 itemId, qint64 lowestPrice, qint64 lowest
     }
 }
 
-void Watchlist::updateItemError(qint64 itemId, const QString &error)
-{
+void Watchlist::updateItemError(qint64 itemId, const QString &error) {
     for (auto &item : m_items) {
         if (item.id != itemId)
             continue;

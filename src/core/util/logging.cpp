@@ -6,8 +6,7 @@ namespace quillmere {
 
 Q_LOGGING_CATEGORY(lcAppState, "com.quillmere.AppState", QtInfoMsg)
 
-QString redactedUrl(const QUrl &url)
-{
+QString redactedUrl(const QUrl &url) {
     QUrl copy(url);
     QUrlQuery query(copy);
     if (query.hasQueryItem(QStringLiteral("key"))) {

@@ -1,0 +1,172 @@
+// `quillmere --check --json` as a user runs it: the real binary, its own settings folder, the
+// session's keyring, and a loopback server standing in for the game API.
+#include "support/fixtures.h"
+#include "support/loopbackserver.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quillmere;
+
+namespace {
+
+// v1 merges every selection of one request into one flat object.
+QByteArray mergedUserReply() {
+    QJsonObject merged;
+    for (const char *name :
+         {"user-combined-okay.json", "user-battlestats.json", "user-messages-100.json",
+          "user-attacks-100.json", "user-events-new-keys.json"}) {
+        const QJsonObject part =
+            QJsonDocument::fromJson(loadFixture(QString::fromLatin1(name))).object();
+        for (auto it = part.begin(); it != part.end(); ++it)
+            merged.insert(it.key(), it.value());
+    }
+    return QJsonDocument(merged).toJson(QJsonDocument::Compact);
+}
+
+struct CheckRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+} // namespace
+
+class TestCheckCommand : public QObject {
+    Q_OBJECT
+
+private:
+    CheckRun runCheck(const QStringList &arguments) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+        env.insert(QStringLiteral("QUILLMERE_API_BASE"), m_server.baseUrl().toString());
+        env.insert(QStringLiteral("QUILLMERE_SITE_BASE"), QStringLiteral("https://game.invalid/"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process.setProcessEnvironment(env);
+        QSignalSpy finished(&process, &QProcess::finished);
+        process.start(QStringLiteral(QUILLMERE_BINARY), arguments);
+        // The loopback server lives on this thread, so wait by spinning the event loop.
+        if (!finished.wait(30000))
+            process.kill();
+        return {process.exitCode(), process.readAllStandardOutput(),
+                process.readAllStandardError()};
+    }
+
+    void writePlainKey(const QString &key) {
+        QSettings settings(m_config.filePath(QStringLiteral("quillmere/quillmere.conf")),
+                           QSettings::IniFormat);
+        settings.setValue(QStringLiteral("apiKey"), key);
+    }
+
+    QTemporaryDir m_config;
+    LoopbackServer m_server;
+
+private Q_SLOTS:
+    void init() {
+        m_server.clearRoutes();
+        m_server.clearRequests();
+        m_server.setReply(QStringLiteral("user/"), LoopbackReply::json(mergedUserReply()));
+        m_server.setReply(QStringLiteral("faction/"),
+                          LoopbackReply::fixture(QStringLiteral("faction-basic.json")));
+    }
+
+    void jsonSummaryOfAGoodReply() {
+        writePlainKey(QStringLiteral("TESTKEYCHECK0001"));
+        const CheckRun run = runCheck({QStringLiteral("--check"), QStringLiteral("--json")});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY(!run.out.contains("TESTKEYCHECK0001"));
+        QVERIFY(!run.err.contains("TESTKEYCHECK0001"));
+        const QJsonObject o = QJsonDocument::fromJson(run.out).object();
+        QVERIFY2(!o.isEmpty(), run.out.constData());
+
+        QVERIFY(o.value(QStringLiteral("errorMsg")).isNull());
+        QCOMPARE(o.value(QStringLiteral("name")).toString(), QStringLiteral("microdust"));
+        QCOMPARE(o.value(QStringLiteral("playerId")).toInteger(), 2587304);
+        const QJsonObject energy =
+            o.value(QStringLiteral("bars")).toObject().value(QStringLiteral("energy")).toObject();
+        QCOMPARE(energy.value(QStringLiteral("current")).toInteger(), 125);
+        QCOMPARE(energy.value(QStringLiteral("maximum")).toInteger(), 150);
+        QCOMPARE(o.value(QStringLiteral("cooldowns"))
+                     .toObject()
+                     .value(QStringLiteral("drug"))
+                     .toInteger(),
+                 12120);
+        const QJsonObject travel = o.value(QStringLiteral("travel")).toObject();
+        QCOMPARE(travel.value(QStringLiteral("destination")).toString(), QStringLiteral("Torn"));
+        QCOMPARE(travel.value(QStringLiteral("isTraveling")).toBool(), false);
+        QCOMPARE(travel.value(QStringLiteral("isAbroad")).toBool(), false);
+        const QJsonObject status = o.value(QStringLiteral("status")).toObject();
+        QCOMPARE(status.value(QStringLiteral("state")).toString(), QStringLiteral("Okay"));
+        QCOMPARE(status.value(QStringLiteral("isOkay")).toBool(), true);
+        QVERIFY(o.value(QStringLiteral("chain")).isObject());
+        QVERIFY(o.value(QStringLiteral("unreadMessagesCount")).isDouble());
+
+        const QJsonArray events = o.value(QStringLiteral("recentEvents")).toArray();
+        QVERIFY(!events.isEmpty() && events.size() <= 5);
+        for (qsizetype i = 1; i < events.size(); ++i) {
+            QVERIFY(events[i - 1].toObject().value(QStringLiteral("timestamp")).toInteger() >=
+                    events[i].toObject().value(QStringLiteral("timestamp")).toInteger());
+        }
+        for (const auto &event : events)
+            QVERIFY(!event.toObject()
+                         .value(QStringLiteral("text"))
+                         .toString()
+                         .contains(QLatin1Char('<')));
+
+        const QJsonObject money = o.value(QStringLiteral("money")).toObject();
+        QCOMPARE(money.value(QStringLiteral("cash")).toInteger(), 4421187);
+        const QJsonObject stats = o.value(QStringLiteral("battleStats")).toObject();
+        QCOMPARE(stats.value(QStringLiteral("total")).toInteger(), 10);
+        const QJsonArray attacks = o.value(QStringLiteral("recentAttacks")).toArray();
+        QVERIFY(attacks.size() > 50);
+        QVERIFY(attacks.first().toObject().contains(QStringLiteral("wasAttacker")));
+
+        const QJsonObject faction = o.value(QStringLiteral("faction")).toObject();
+        QCOMPARE(faction.value(QStringLiteral("name")).toString(), QStringLiteral("Faction"));
+        QCOMPARE(faction.value(QStringLiteral("factionId")).toInteger(), 1);
+
+        const QJsonObject menuBar = o.value(QStringLiteral("menuBar")).toObject();
+        QVERIFY(menuBar.value(QStringLiteral("text")).isNull());
+        QCOMPARE(menuBar.value(QStringLiteral("symbol")).toString(), QStringLiteral("bolt"));
+    }
+
+    void failureExitsOneWithTheError() {
+        writePlainKey(QStringLiteral("TESTKEYCHECK0001"));
+        m_server.setReply(QStringLiteral("user/"), LoopbackReply::json("{}", 502));
+        const CheckRun run = runCheck({QStringLiteral("--check"), QStringLiteral("--json")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("HTTP Error: 502"), run.err.constData());
+        const QJsonObject o = QJsonDocument::fromJson(run.out).object();
+        QCOMPARE(o.value(QStringLiteral("errorMsg")).toString(), QStringLiteral("HTTP Error: 502"));
+        QVERIFY(o.value(QStringLiteral("name")).isNull());
+        QVERIFY(o.value(QStringLiteral("menuBar")).toObject().value(QStringLiteral("symbol")) ==
+                QJsonValue(QStringLiteral("exclamationmark.triangle.fill")));
+    }
+
+    void helpAndVersion() {
+        const CheckRun help = runCheck({QStringLiteral("--help")});
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY(help.out.contains("--check"));
+        const CheckRun version = runCheck({QStringLiteral("--version")});
+        QCOMPARE(version.exitCode, 0);
+        QVERIFY(version.out.contains(QUILLMERE_VERSION));
+    }
+
+    void noDisplayEndsWithAMessage() {
+        const CheckRun run = runCheck({});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("no graphical session"), run.err.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCheckCommand)
+#include "tst_checkcommand.moc"
