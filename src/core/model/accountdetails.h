@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QJsonObject;
+
 namespace quillmere {
 
 struct MoneyData {
@@ -30,7 +32,23 @@ struct BattleStats {
 };
 
 // Named colours of the program, resolved to real colours by the UI theme.
-enum class NamedColor { green, red, orange, blue, gray, yellow, purple, pink };
+enum class NamedColor {
+    green,
+    red,
+    orange,
+    blue,
+    gray,
+    yellow,
+    purple,
+    pink,
+    cyan,
+    white,
+    black,
+    accent,
+    primary,
+    secondary,
+    windowBackground,
+};
 
 struct AttackResult {
     std::optional<QString> code;
@@ -72,15 +90,16 @@ struct FactionData {
     bool operator==(const FactionData &) const = default;
 };
 
-class QJsonObject;
-
 // The account details read from the untyped user reply.
 struct AccountDetails {
     std::optional<MoneyData> money;
     std::optional<BattleStats> stats;
-    std::optional<QList<AttackResult>> attacks; // newest first
+    // Newest first. Absent when "attacks" is missing or not an object of objects; the game's
+    // empty [] reads as an empty list.
+    std::optional<QList<AttackResult>> attacks;
 };
 
+// Money and stats are always built, missing members reading as 0.
 AccountDetails extractAccountDetails(const QJsonObject &reply);
 
 // The faction reply, read leniently: missing members take defaults.

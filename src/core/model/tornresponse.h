@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QJsonObject;
+
 namespace quillmere {
 
 // One resource bar (energy, nerve, happy, life).
@@ -122,7 +124,8 @@ struct TornResponse {
     std::optional<Travel> travel;
     std::optional<Status> status;
     std::optional<Chain> chain;
-    // Map keys carry no meaning; kept in the reply's textual order.
+    // Map keys carry no meaning. Entries come in key order (QJsonObject iterates sorted), which
+    // is the order equal timestamps keep in recentEvents(). An empty JSON array reads as empty.
     std::optional<QList<std::pair<QString, TornEvent>>> events;
     std::optional<QList<std::pair<QString, TornMessage>>> messages;
     std::optional<TornError> error;
@@ -133,8 +136,6 @@ struct TornResponse {
     QList<TornEvent> recentEvents() const;
     bool operator==(const TornResponse &) const = default;
 };
-
-class QJsonObject;
 
 // Strict decoding: either a complete record or nothing. `error` (optional) receives a short,
 // key-free reason for logs.

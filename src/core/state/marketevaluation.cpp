@@ -12,8 +12,7 @@ namespace quillmere {
 namespace {
 
 // An array counts only when every element is an object; otherwise it is ignored as a whole.
-std::optional<QJsonArray> arrayOfObjects(const QJsonValue &value)
-{
+std::optional<QJsonArray> arrayOfObjects(const QJsonValue &value) {
     if (!value.isArray())
         return std::nullopt;
     const QJsonArray array = value.toArray();
@@ -23,8 +22,7 @@ std::optional<QJsonArray> arrayOfObjects(const QJsonValue &value)
 }
 
 void collect(const QJsonArray &array, QLatin1String priceKey, QLatin1String amountKey,
-             QList<MarketListing> &out)
-{
+             QList<MarketListing> &out) {
     for (const QJsonValue &element : array) {
         const QJsonObject listing = element.toObject();
         const auto price = jsonread::integer(listing.value(priceKey));
@@ -36,8 +34,7 @@ void collect(const QJsonArray &array, QLatin1String priceKey, QLatin1String amou
 
 } // namespace
 
-MarketEvaluation evaluateMarketReply(const QJsonObject &reply)
-{
+MarketEvaluation evaluateMarketReply(const QJsonObject &reply) {
     MarketEvaluation result;
 
     if (const QJsonValue error = reply.value(QLatin1String("error")); error.isObject()) {
@@ -54,11 +51,9 @@ MarketEvaluation evaluateMarketReply(const QJsonObject &reply)
             ? arrayOfObjects(itemMarket.toObject().value(QLatin1String("listings")))
             : std::nullopt;
     if (currentListings) {
-        collect(*currentListings, QLatin1String("price"), QLatin1String("amount"),
-                result.listings);
+        collect(*currentListings, QLatin1String("price"), QLatin1String("amount"), result.listings);
     } else if (const auto olderListings = arrayOfObjects(itemMarket)) {
-        collect(*olderListings, QLatin1String("cost"), QLatin1String("quantity"),
-                result.listings);
+        collect(*olderListings, QLatin1String("cost"), QLatin1String("quantity"), result.listings);
     }
     if (const auto bazaar = arrayOfObjects(reply.value(QLatin1String("bazaar"))))
         collect(*bazaar, QLatin1String("cost"), QLatin1String("quantity"), result.listings);

@@ -6,8 +6,7 @@ namespace quillmere {
 
 namespace {
 
-QString regionalFlag(char first, char second)
-{
+QString regionalFlag(char first, char second) {
     // Regional indicator symbols start at U+1F1E6 for 'A'.
     const char32_t codePoints[] = {char32_t(0x1F1E6 + (first - 'A')),
                                    char32_t(0x1F1E6 + (second - 'A'))};
@@ -31,8 +30,7 @@ constexpr std::array flagTable{
 
 } // namespace
 
-QString flagForDestination(const QString &destination)
-{
+QString flagForDestination(const QString &destination) {
     const QString key = destination.toLower();
     for (const auto &entry : flagTable) {
         if (key == QLatin1String(entry.name))
@@ -42,8 +40,7 @@ QString flagForDestination(const QString &destination)
     return QString::fromUcs4(&globe, 1);
 }
 
-QString formatShortTime(qint64 seconds)
-{
+QString formatShortTime(qint64 seconds) {
     if (seconds <= 0)
         return QStringLiteral("0:00");
     const long long hours = seconds / 3600;
@@ -55,8 +52,7 @@ QString formatShortTime(qint64 seconds)
 }
 
 QString menuBarIcon(const std::optional<TornResponse> &data,
-                    const std::optional<QString> &errorMsg)
-{
+                    const std::optional<QString> &errorMsg) {
     if (errorMsg)
         return QStringLiteral("exclamationmark.triangle.fill");
     if (data && data->travel && data->travel->isAbroad())
@@ -70,8 +66,7 @@ QString menuBarIcon(const std::optional<TornResponse> &data,
 
 MenuBarContent menuBarContent(const std::optional<TornResponse> &data,
                               const std::optional<QString> &errorMsg,
-                              qint64 travelSecondsRemaining)
-{
+                              qint64 travelSecondsRemaining) {
     if (data && data->travel && data->travel->isTraveling()) {
         const QString destination = data->travel->destination.value_or(QStringLiteral("?"));
         return {QStringLiteral("\u2708\uFE0F") + flagForDestination(destination) +

@@ -1,0 +1,356 @@
+#include "ui/style/appearance.h"
+#include "ui/style/symbols.h"
+#include "ui/style/theme.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QRawFont>
+#include <QStyle>
+#include <QTest>
+#include <QWidget>
+
+using namespace quillmere;
+
+Q_DECLARE_METATYPE(quillmere::TintRole)
+
+namespace {
+
+// Every symbol name the screens, the tray and the attack results ask for.
+const char *const namesInUse[] = {
+    "airplane",
+    "airplane.departure",
+    "arrow.clockwise",
+    "arrow.left",
+    "arrow.right",
+    "arrow.triangle.2.circlepath",
+    "arrow.up",
+    "arrow.up.right.square",
+    "bag.fill",
+    "bell.fill",
+    "bolt",
+    "bolt.circle.fill",
+    "bolt.fill",
+    "bolt.shield.fill",
+    "briefcase.fill",
+    "building.2.fill",
+    "building.columns.fill",
+    "cart.fill",
+    "chart.bar.fill",
+    "chart.line.uptrend.xyaxis",
+    "checkmark.circle.fill",
+    "chevron.left",
+    "chevron.left.forwardslash.chevron.right",
+    "clock",
+    "cross.case.fill",
+    "cross.circle.fill",
+    "doc.text",
+    "dollarsign.circle.fill",
+    "drop.fill",
+    "envelope.fill",
+    "equal.circle.fill",
+    "exclamationmark.triangle.fill",
+    "eye",
+    "face.smiling.fill",
+    "figure.martial.arts",
+    "figure.run",
+    "flame.fill",
+    "gift.fill",
+    "globe",
+    "hammer.fill",
+    "hand.thumbsup.fill",
+    "heart.fill",
+    "house.fill",
+    "link",
+    "lock.fill",
+    "magnifyingglass",
+    "map.fill",
+    "minus.circle.fill",
+    "moon.circle",
+    "paperplane.fill",
+    "person.2.fill",
+    "person.3.fill",
+    "pills.fill",
+    "plus.circle.fill",
+    "power",
+    "questionmark.circle",
+    "shield.checkered",
+    "shield.fill",
+    "star.fill",
+    "storefront",
+    "syringe.fill",
+    "tag",
+    "target",
+    "xmark.circle.fill",
+};
+
+int paintedPixels(const QPixmap &pixmap) {
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 128)
+                ++count;
+        }
+    }
+    return count;
+}
+
+QString emojiSpan(const QString &run) {
+    return QStringLiteral("<span style=\"font-family:'Noto Color Emoji'\">") + run +
+           QStringLiteral("</span>");
+}
+
+QString codePoints(std::initializer_list<char32_t> points) {
+    const std::vector<char32_t> list(points);
+    return QString::fromUcs4(list.data(), qsizetype(list.size()));
+}
+
+} // namespace
+
+class TestStyle final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tableGlyphsExistInEmbeddedFont();
+    void namesInUseResolve_data();
+    void namesInUseResolve();
+    void unknownNames();
+    void pixmapSizeAndColour();
+    void outlinedTwinDiffers();
+
+    void appearanceSwitchesAndRestores();
+
+    void tintOpacity_data();
+    void tintOpacity();
+    void tintAndBackdropColours();
+
+    void fontRolesFollowApplicationFont();
+
+    void emojiRuns_data();
+    void emojiRuns();
+};
+
+void TestStyle::tableGlyphsExistInEmbeddedFont() {
+    QFile file(symbolFontResourcePath());
+    QVERIFY2(file.open(QIODevice::ReadOnly), "icon font is not embedded");
+    const QRawFont raw(file.readAll(), 24);
+    QVERIFY(raw.isValid());
+
+    const QFont symbols = symbolFont(24);
+    QCOMPARE(QFontInfo(symbols).family(), raw.familyName());
+    const QFontMetrics metrics(symbols);
+
+    const QStringList names = allSymbolNames();
+    QVERIFY(!names.isEmpty());
+    for (const QString &name : names) {
+        const QList<uint> ucs4 = symbolGlyph(name).toUcs4();
+        QVERIFY2(ucs4.size() == 1, qPrintable(name));
+        QVERIFY2(raw.supportsCharacter(char32_t(ucs4.first())), qPrintable(name));
+        QVERIFY2(metrics.inFontUcs4(ucs4.first()), qPrintable(name));
+    }
+}
+
+void TestStyle::namesInUseResolve_data() {
+    QTest::addColumn<QString>("name");
+    for (const char *name : namesInUse)
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestStyle::namesInUseResolve() {
+    QFETCH(QString, name);
+    QVERIFY(allSymbolNames().contains(name));
+    QVERIFY(!symbolGlyph(name).isEmpty());
+    QVERIFY(paintedPixels(symbolPixmap(name, 24, Qt::black)) > 10);
+}
+
+void TestStyle::unknownNames() {
+    for (const auto &name : {QStringLiteral("no.such.symbol"), QStringLiteral("Bolt"),
+                             QStringLiteral("bolt.fill "), QString()}) {
+        QVERIFY2(symbolGlyph(name).isEmpty(), qPrintable(name));
+        QVERIFY2(symbolPixmap(name, 16, Qt::black).isNull(), qPrintable(name));
+    }
+}
+
+void TestStyle::pixmapSizeAndColour() {
+    const QColor orange(0xFF, 0x95, 0x00);
+    const QPixmap pixmap = symbolPixmap(QStringLiteral("globe"), 16, orange, 2.0);
+    QCOMPARE(pixmap.size(), QSize(32, 32));
+    QCOMPARE(pixmap.devicePixelRatio(), 2.0);
+
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    int solid = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) == 255) {
+                ++solid;
+                QCOMPARE(QColor(p).rgb(), orange.rgb());
+            }
+        }
+    }
+    QVERIFY(solid > 50);
+}
+
+void TestStyle::outlinedTwinDiffers() {
+    // The tray tells full energy from the rest only by this difference.
+    const int outline = paintedPixels(symbolPixmap(QStringLiteral("bolt"), 32, Qt::black));
+    const int filled = paintedPixels(symbolPixmap(QStringLiteral("bolt.fill"), 32, Qt::black));
+    QVERIFY(outline > 20);
+    QVERIFY2(outline < filled, qPrintable(QStringLiteral("%1 vs %2").arg(outline).arg(filled)));
+}
+
+void TestStyle::appearanceSwitchesAndRestores() {
+    auto &app = *qobject_cast<QApplication *>(QCoreApplication::instance());
+    // Start from a style that is not ours, to see it come back.
+    QApplication::setStyle(QStringLiteral("Windows"));
+    const QString originalStyle = QApplication::style()->name();
+    const QColor originalWindow = QApplication::palette().color(QPalette::Window);
+    QVERIFY(originalStyle.compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0);
+
+    QWidget existing; // made before the switch: it must follow too
+    existing.show();
+
+    applyAppearance(app, AppearanceMode::dark);
+    QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    QVERIFY(isDarkPalette(QApplication::palette()));
+    QCoreApplication::processEvents(); // widgets take the new palette from a posted event
+    QVERIFY(isDarkPalette(existing.palette()));
+    QCOMPARE(QApplication::palette().color(QPalette::Window),
+             namedColor(NamedColor::windowBackground, true));
+
+    applyAppearance(app, AppearanceMode::light);
+    QVERIFY(!isDarkPalette(QApplication::palette()));
+    QCoreApplication::processEvents();
+    QVERIFY(!isDarkPalette(existing.palette()));
+    QCOMPARE(QApplication::palette().color(QPalette::Window),
+             namedColor(NamedColor::windowBackground, false));
+
+    applyAppearance(app, AppearanceMode::dark);
+    applyAppearance(app, AppearanceMode::system);
+    QCOMPARE(QApplication::style()->name(), originalStyle);
+    QCOMPARE(QApplication::palette().color(QPalette::Window), originalWindow);
+    QCoreApplication::processEvents();
+    QCOMPARE(existing.palette().color(QPalette::Window), originalWindow);
+    // The restored palette is not pinned, so the desktop's own changes reach it again.
+    QVERIFY(!QCoreApplication::testAttribute(Qt::AA_SetPalette));
+
+    // A second round still restores the first-seen look, not the one in between.
+    applyAppearance(app, AppearanceMode::light);
+    applyAppearance(app, AppearanceMode::system);
+    QCOMPARE(QApplication::style()->name(), originalStyle);
+    QCOMPARE(QApplication::palette().color(QPalette::Window), originalWindow);
+}
+
+void TestStyle::tintOpacity_data() {
+    QTest::addColumn<TintRole>("role");
+    QTest::addColumn<qreal>("normal");
+    QTest::addColumn<qreal>("reduced");
+
+    QTest::newRow("selected tab") << TintRole::selectedTab << 0.2 << 0.3;
+    QTest::newRow("section card") << TintRole::faintFill << 0.05 << 0.25;
+    QTest::newRow("travel card, small buttons") << TintRole::softFill << 0.1 << 0.2;
+    QTest::newRow("cards, action buttons") << TintRole::cardFill << 0.1 << 0.4;
+    QTest::newRow("armory button") << TintRole::mediumFill << 0.15 << 0.4;
+    QTest::newRow("feedback buttons") << TintRole::feedbackButton << 0.2 << 0.4;
+    QTest::newRow("bar track") << TintRole::barTrack << 0.3 << 0.5;
+    QTest::newRow("flight progress track") << TintRole::progressTrack << 0.2 << 0.5;
+    QTest::newRow("bar gradient end") << TintRole::barFillEnd << 0.7 << 0.9;
+    QTest::newRow("bar glow") << TintRole::barGlow << 0.5 << 0.7;
+    QTest::newRow("card background") << TintRole::cardBackground << 0.95 << 1.0;
+    QTest::newRow("loading backdrop") << TintRole::loadingBackdrop << 0.4 << 1.0;
+    QTest::newRow("feedback backdrop") << TintRole::feedbackBackdrop << 0.3 << 1.0;
+}
+
+void TestStyle::tintOpacity() {
+    QFETCH(TintRole, role);
+    QFETCH(qreal, normal);
+    QFETCH(qreal, reduced);
+    QCOMPARE(quillmere::tintOpacity(role, false), normal);
+    QCOMPARE(quillmere::tintOpacity(role, true), reduced);
+}
+
+void TestStyle::tintAndBackdropColours() {
+    const QColor blue = namedColor(NamedColor::blue, false);
+    const QColor tab = tinted(blue, TintRole::selectedTab, true);
+    QCOMPARE(tab.rgb(), blue.rgb());
+    QCOMPARE(tab.alpha(), qRound(0.3 * 255));
+
+    const QPalette dark = themePalette(true);
+    const QColor dim = backdropColor(TintRole::loadingBackdrop, false, dark);
+    QCOMPARE(dim.rgb(), QColor(Qt::black).rgb());
+    QCOMPARE(dim.alpha(), qRound(0.4 * 255));
+    QCOMPARE(backdropColor(TintRole::feedbackBackdrop, false, dark).alpha(), qRound(0.3 * 255));
+    // Reduced transparency: the opaque window colour, not opaque black.
+    const QColor opaque = backdropColor(TintRole::feedbackBackdrop, true, dark);
+    QCOMPARE(opaque, dark.color(QPalette::Window));
+    QCOMPARE(opaque.alpha(), 255);
+}
+
+void TestStyle::fontRolesFollowApplicationFont() {
+    const QFont saved = QGuiApplication::font();
+    QFont base = saved;
+    base.setPixelSize(20);
+    QGuiApplication::setFont(base);
+
+    QCOMPARE(font(FontRole::body).pixelSize(), 20);
+    QCOMPARE(font(FontRole::body).family(), base.family());
+    QCOMPARE(font(FontRole::headline).pixelSize(), 20);
+    QVERIFY(font(FontRole::headline).weight() > font(FontRole::body).weight());
+    const FontRole descending[] = {FontRole::title,   FontRole::title2,      FontRole::title3,
+                                   FontRole::body,    FontRole::subheadline, FontRole::caption,
+                                   FontRole::caption2};
+    for (size_t i = 1; i < std::size(descending); ++i)
+        QVERIFY(font(descending[i - 1]).pixelSize() > font(descending[i]).pixelSize());
+
+    base.setPixelSize(10);
+    QGuiApplication::setFont(base);
+    QCOMPARE(font(FontRole::body).pixelSize(), 10);
+    QVERIFY(font(FontRole::caption2).pixelSize() >= 8); // stays readable
+
+    QGuiApplication::setFont(saved);
+}
+
+void TestStyle::emojiRuns_data() {
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("html");
+
+    const QString plane = codePoints({0x2708, 0xFE0F});
+    const QString mexico = codePoints({0x1F1F2, 0x1F1FD});
+    const QString japan = codePoints({0x1F1EF, 0x1F1F5});
+    const QString globe = codePoints({0x1F30D});
+
+    QTest::newRow("flight label") << plane + mexico + QStringLiteral("12:34")
+                                  << emojiSpan(plane + mexico) + QStringLiteral("12:34");
+    QTest::newRow("digits only") << QStringLiteral("1:02:05") << QStringLiteral("1:02:05");
+    QTest::newRow("flag inside text")
+        << QStringLiteral("In ") + japan + QStringLiteral(" now")
+        << QStringLiteral("In ") + emojiSpan(japan) + QStringLiteral(" now");
+    QTest::newRow("two flags, one run") << mexico + japan << emojiSpan(mexico + japan);
+    QTest::newRow("markup is escaped")
+        << QStringLiteral("<b>") + globe + QStringLiteral(" & co</b>")
+        << QStringLiteral("&lt;b&gt;") + emojiSpan(globe) + QStringLiteral(" &amp; co&lt;/b&gt;");
+    QTest::newRow("less-than alone") << QStringLiteral("a < b") << QStringLiteral("a &lt; b");
+    QTest::newRow("keycap digit stays text") << QStringLiteral("5") + codePoints({0xFE0F, 0x20E3})
+                                             << QStringLiteral("5") + codePoints({0xFE0F, 0x20E3});
+    QTest::newRow("plane without emoji selector stays text")
+        << codePoints({0x2708}) + QStringLiteral("x") << codePoints({0x2708}) + QStringLiteral("x");
+    QTest::newRow("bullet stays text") << codePoints({0x2022}) + QStringLiteral(" Event")
+                                       << codePoints({0x2022}) + QStringLiteral(" Event");
+    const QString family = codePoints({0x1F469, 0x200D, 0x1F469, 0x200D, 0x1F467});
+    QTest::newRow("joined sequence is one run")
+        << family + QStringLiteral("!") << emojiSpan(family) + QStringLiteral("!");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestStyle::emojiRuns() {
+    QFETCH(QString, plain);
+    QFETCH(QString, html);
+    QCOMPARE(withEmojiFont(plain), html);
+}
+
+QTEST_MAIN(TestStyle)
+#include "tst_style.moc"
