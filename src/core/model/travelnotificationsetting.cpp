@@ -4,15 +4,13 @@
 
 namespace quillmere {
 
-QString TravelNotificationSetting::displayName() const
-{
+QString TravelNotificationSetting::displayName() const {
     if (secondsBefore > 59)
         return QString::number(secondsBefore / 60) + QLatin1String(" min before");
     return QString::number(secondsBefore) + QLatin1String(" sec before");
 }
 
-QList<TravelNotificationSetting> TravelNotificationSetting::defaults()
-{
+QList<TravelNotificationSetting> TravelNotificationSetting::defaults() {
     return {
         {QStringLiteral("travel_2min"), 120, false},
         {QStringLiteral("travel_1min"), 60, true},
@@ -21,8 +19,7 @@ QList<TravelNotificationSetting> TravelNotificationSetting::defaults()
     };
 }
 
-QJsonObject toJson(const TravelNotificationSetting &setting)
-{
+QJsonObject toJson(const TravelNotificationSetting &setting) {
     QJsonObject object;
     object.insert(QLatin1String("id"), setting.id);
     object.insert(QLatin1String("secondsBefore"), setting.secondsBefore);
@@ -30,8 +27,8 @@ QJsonObject toJson(const TravelNotificationSetting &setting)
     return object;
 }
 
-std::optional<TravelNotificationSetting> decodeTravelNotificationSetting(const QJsonObject &object)
-{
+std::optional<TravelNotificationSetting>
+decodeTravelNotificationSetting(const QJsonObject &object) {
     JsonFieldReader reader(object);
     TravelNotificationSetting setting;
     setting.id = reader.string(QLatin1String("id"));
@@ -42,15 +39,13 @@ std::optional<TravelNotificationSetting> decodeTravelNotificationSetting(const Q
     return setting;
 }
 
-QByteArray encodeTravelNotificationSettingList(const QList<TravelNotificationSetting> &settings)
-{
+QByteArray encodeTravelNotificationSettingList(const QList<TravelNotificationSetting> &settings) {
     return encodeJsonList(settings,
                           [](const TravelNotificationSetting &setting) { return toJson(setting); });
 }
 
 std::optional<QList<TravelNotificationSetting>>
-decodeTravelNotificationSettingList(const QByteArray &json)
-{
+decodeTravelNotificationSettingList(const QByteArray &json) {
     return decodeJsonList(json, decodeTravelNotificationSetting);
 }
 

@@ -5,6 +5,8 @@
 #include "core/state/feedbackpolicy.h"
 #include "core/util/clock.h"
 
+#include <limits>
+
 namespace quillmere {
 
 FeedbackPrompt::FeedbackPrompt(const Clock &clock, SettingsStore &settings, UrlOpener &opener,
@@ -68,7 +70,9 @@ void FeedbackPrompt::feedbackRespondedNegative() {
 
 void FeedbackPrompt::feedbackDismissed() {
     if (m_state) {
-        m_state->dismissCount += 1;
+        // A hand-edited huge count must not overflow; past 2 it no longer matters anyway.
+        if (m_state->dismissCount < std::numeric_limits<qint64>::max())
+            m_state->dismissCount += 1;
         m_state->lastDismissedDate = m_clock.now();
         Q_EMIT feedbackStateChanged();
     }

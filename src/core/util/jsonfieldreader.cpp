@@ -4,8 +4,7 @@
 
 namespace quillmere {
 
-std::optional<qint64> JsonFieldReader::integerValue(const QJsonValue &value)
-{
+std::optional<qint64> JsonFieldReader::integerValue(const QJsonValue &value) {
     if (!value.isDouble())
         return std::nullopt;
     // toInteger() falls back to its argument for fractions and out-of-range numbers; two
@@ -17,16 +16,14 @@ std::optional<qint64> JsonFieldReader::integerValue(const QJsonValue &value)
     return first;
 }
 
-QJsonValue JsonFieldReader::required(QLatin1String key)
-{
+QJsonValue JsonFieldReader::required(QLatin1String key) {
     const QJsonValue value = m_object.value(key);
     if (value.isUndefined())
         m_ok = false;
     return value;
 }
 
-QString JsonFieldReader::string(QLatin1String key)
-{
+QString JsonFieldReader::string(QLatin1String key) {
     const QJsonValue value = required(key);
     if (!value.isString()) {
         m_ok = false;
@@ -35,8 +32,7 @@ QString JsonFieldReader::string(QLatin1String key)
     return value.toString();
 }
 
-qint64 JsonFieldReader::integer(QLatin1String key)
-{
+qint64 JsonFieldReader::integer(QLatin1String key) {
     const auto number = integerValue(required(key));
     if (!number) {
         m_ok = false;
@@ -45,8 +41,7 @@ qint64 JsonFieldReader::integer(QLatin1String key)
     return *number;
 }
 
-bool JsonFieldReader::boolean(QLatin1String key)
-{
+bool JsonFieldReader::boolean(QLatin1String key) {
     const QJsonValue value = required(key);
     if (!value.isBool()) {
         m_ok = false;
@@ -55,8 +50,7 @@ bool JsonFieldReader::boolean(QLatin1String key)
     return value.toBool();
 }
 
-QStringList JsonFieldReader::stringList(QLatin1String key)
-{
+QStringList JsonFieldReader::stringList(QLatin1String key) {
     const QJsonValue value = required(key);
     if (!value.isArray()) {
         m_ok = false;
@@ -74,8 +68,7 @@ QStringList JsonFieldReader::stringList(QLatin1String key)
     return texts;
 }
 
-QDateTime JsonFieldReader::instant(QLatin1String key)
-{
+QDateTime JsonFieldReader::instant(QLatin1String key) {
     const QJsonValue value = required(key);
     const QDateTime when = value.isDouble() ? fromReferenceSeconds(value.toDouble()) : QDateTime();
     if (!when.isValid())
@@ -83,8 +76,7 @@ QDateTime JsonFieldReader::instant(QLatin1String key)
     return when;
 }
 
-std::optional<QString> JsonFieldReader::optionalString(QLatin1String key)
-{
+std::optional<QString> JsonFieldReader::optionalString(QLatin1String key) {
     const QJsonValue value = m_object.value(key);
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
@@ -95,8 +87,7 @@ std::optional<QString> JsonFieldReader::optionalString(QLatin1String key)
     return value.toString();
 }
 
-std::optional<qint64> JsonFieldReader::optionalInteger(QLatin1String key)
-{
+std::optional<qint64> JsonFieldReader::optionalInteger(QLatin1String key) {
     const QJsonValue value = m_object.value(key);
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
@@ -106,8 +97,7 @@ std::optional<qint64> JsonFieldReader::optionalInteger(QLatin1String key)
     return number;
 }
 
-std::optional<QDateTime> JsonFieldReader::optionalInstant(QLatin1String key)
-{
+std::optional<QDateTime> JsonFieldReader::optionalInstant(QLatin1String key) {
     const QJsonValue value = m_object.value(key);
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
@@ -119,8 +109,7 @@ std::optional<QDateTime> JsonFieldReader::optionalInstant(QLatin1String key)
     return when;
 }
 
-std::optional<QJsonObject> parseJsonObject(const QByteArray &json)
-{
+std::optional<QJsonObject> parseJsonObject(const QByteArray &json) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())

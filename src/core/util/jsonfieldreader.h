@@ -19,7 +19,8 @@ namespace quillmere {
 // Integers are whole numbers within qint64; digits in a string are never accepted.
 class JsonFieldReader {
 public:
-    explicit JsonFieldReader(const QJsonObject &object) : m_object(object) {}
+    explicit JsonFieldReader(const QJsonObject &object)
+        : m_object(object) {}
 
     QString string(QLatin1String key);
     qint64 integer(QLatin1String key);
@@ -45,10 +46,9 @@ private:
 };
 
 // A document that is one JSON array of records: all of them or nothing.
-template<typename Decode>
+template <typename Decode>
 auto decodeJsonList(const QByteArray &json, Decode decodeOne)
-    -> std::optional<QList<typename decltype(decodeOne(QJsonObject()))::value_type>>
-{
+    -> std::optional<QList<typename decltype(decodeOne(QJsonObject()))::value_type>> {
     using Record = typename decltype(decodeOne(QJsonObject()))::value_type;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
@@ -68,9 +68,8 @@ auto decodeJsonList(const QByteArray &json, Decode decodeOne)
     return records;
 }
 
-template<typename Record, typename Encode>
-QByteArray encodeJsonList(const QList<Record> &records, Encode encodeOne)
-{
+template <typename Record, typename Encode>
+QByteArray encodeJsonList(const QList<Record> &records, Encode encodeOne) {
     QJsonArray array;
     for (const Record &record : records)
         array.append(encodeOne(record));

@@ -11,13 +11,11 @@ constexpr qint64 referenceEpochMSecs = Q_INT64_C(978307200000);
 constexpr double maxReferenceSeconds = 9.0e12;
 } // namespace
 
-double toReferenceSeconds(const QDateTime &instant)
-{
+double toReferenceSeconds(const QDateTime &instant) {
     return double(instant.toMSecsSinceEpoch() - referenceEpochMSecs) / 1000.0;
 }
 
-QDateTime fromReferenceSeconds(double seconds)
-{
+QDateTime fromReferenceSeconds(double seconds) {
     if (!std::isfinite(seconds) || std::fabs(seconds) > maxReferenceSeconds)
         return {};
     const qint64 msecs = std::llround(seconds * 1000.0);
