@@ -1,0 +1,146 @@
+#include "platform/notify/alertscheduler.h"
+
+#include "core/util/clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace quillmere {
+
+namespace {
+
+bool earlier(const PendingAlert &a, const PendingAlert &b) {
+    if (a.at != b.at)
+        return a.at < b.at;
+    return a.identifier < b.identifier;
+}
+
+} // namespace
+
+AlertScheduler::AlertScheduler(const Clock &clock, QString filePath, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_filePath(std::move(filePath)) {
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &AlertScheduler::checkDue);
+    load();
+    rearm();
+}
+
+AlertScheduler::~AlertScheduler() = default;
+
+void AlertScheduler::load() {
+    QFile file(m_filePath);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_loadError = file.errorString();
+        return;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!document.isObject()) {
+        m_loadError = parseError.error != QJsonParseError::NoError
+                          ? parseError.errorString()
+                          : QStringLiteral("not a JSON object");
+        return;
+    }
+    const QDateTime now = m_clock.now();
+    bool dropped = false;
+    const QJsonArray alerts = document.object().value(QStringLiteral("alerts")).toArray();
+    for (const QJsonValue &value : alerts) {
+        const std::optional<PendingAlert> alert = PendingAlert::fromJson(value.toObject());
+        if (!alert || alert->at <= now) {
+            dropped = true;
+            continue;
+        }
+        m_alerts.removeIf([&](const PendingAlert &a) { return a.identifier == alert->identifier; });
+        m_alerts.append(*alert);
+    }
+    std::sort(m_alerts.begin(), m_alerts.end(), earlier);
+    if (dropped) {
+        QString ignored;
+        save(&ignored);
+    }
+}
+
+bool AlertScheduler::save(QString *error) const {
+    if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath())) {
+        *error = QStringLiteral("cannot create the folder of ") + m_filePath;
+        return false;
+    }
+    QJsonArray alerts;
+    for (const PendingAlert &alert : m_alerts)
+        alerts.append(alert.toJson());
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = m_filePath + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("alerts"), alerts}}).toJson());
+    if (!file.commit()) {
+        *error = m_filePath + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool AlertScheduler::schedule(const PendingAlert &alert, QString *error) {
+    if (alert.identifier.isEmpty() || !alert.at.isValid()) {
+        *error = QStringLiteral("an alert needs an identifier and a valid time");
+        return false;
+    }
+    PendingAlert entry = alert;
+    entry.at = QDateTime::fromSecsSinceEpoch(alert.at.toSecsSinceEpoch(), Qt::UTC);
+    m_alerts.removeIf([&](const PendingAlert &a) { return a.identifier == entry.identifier; });
+    m_alerts.insert(std::upper_bound(m_alerts.begin(), m_alerts.end(), entry, earlier), entry);
+    rearm();
+    return save(error);
+}
+
+bool AlertScheduler::withdraw(const QStringList &identifiers, QString *error) {
+    const qsizetype removed = m_alerts.removeIf(
+        [&](const PendingAlert &a) { return identifiers.contains(a.identifier); });
+    rearm();
+    return removed == 0 || save(error);
+}
+
+void AlertScheduler::setCheckInterval(std::chrono::milliseconds interval) {
+    m_checkInterval = std::max(interval, std::chrono::milliseconds(1));
+    rearm();
+}
+
+void AlertScheduler::checkDue() {
+    const QDateTime now = m_clock.now();
+    QList<PendingAlert> due;
+    while (!m_alerts.isEmpty() && m_alerts.constFirst().at <= now)
+        due.append(m_alerts.takeFirst());
+    if (!due.isEmpty()) {
+        // Saved before anyone hears of them, so a crash in a receiver cannot fire them twice.
+        QString ignored;
+        save(&ignored);
+    }
+    rearm();
+    for (const PendingAlert &alert : std::as_const(due))
+        Q_EMIT alertDue(alert);
+}
+
+void AlertScheduler::rearm() {
+    if (m_alerts.isEmpty()) {
+        m_timer.stop();
+        return;
+    }
+    const qint64 untilNext = m_clock.now().msecsTo(m_alerts.constFirst().at);
+    const qint64 wait = std::clamp<qint64>(untilNext, 0, m_checkInterval.count());
+    m_timer.start(std::chrono::milliseconds(wait));
+}
+
+} // namespace quillmere

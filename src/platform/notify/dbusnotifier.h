@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/services/notifier.h"
+#include "platform/notify/alertscheduler.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QDBusServiceWatcher;
+
+namespace quillmere {
+
+class Clock;
+class UrlOpener;
+
+// Desktop notifications over org.freedesktop.Notifications. Scheduled alerts are held by our own
+// AlertScheduler, since the protocol has no notion of a future notification.
+class DBusNotifier final : public QObject, public Notifier {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DBusNotifier)
+public:
+    // Plays a sound-theme event id; used when the server plays no sounds of its own.
+    using SoundHook = std::function<void(const QString &eventId)>;
+    using LineWriter = std::function<void(const QString &line)>;
+
+    // `stateDir` holds the pending alerts ($XDG_STATE_HOME/quillmere in the app).
+    DBusNotifier(const QDBusConnection &bus, UrlOpener &opener, const Clock &clock,
+                 const QUrl &gameSiteBase, const QString &stateDir, SoundHook playSound,
+                 LineWriter writeLine = printLine, QObject *parent = nullptr);
+    ~DBusNotifier() override;
+
+    void requestPermission(std::function<void()> done) override;
+    void send(const QString &title, const QString &body, NotificationType type) override;
+    void scheduleNotification(const QString &title, const QString &body, NotificationType type,
+                              const QDateTime &at, const QString &identifier) override;
+    void cancelTravelNotifications() override;
+
+    // How long any call to the server may take before it counts as failed.
+    void setCallTimeout(std::chrono::milliseconds timeout) { m_callTimeout = timeout; }
+    const AlertScheduler &scheduler() const { return m_scheduler; }
+    AlertScheduler &scheduler() { return m_scheduler; }
+
+    // $XDG_STATE_HOME/quillmere, or ~/.local/state/quillmere.
+    static QString defaultStateDir();
+    static QVariantMap hintsFor(NotificationType type);
+    // "2026-12-20 05:40:00 +0000"
+    static QString printedInstant(const QDateTime &instant);
+    static QString soundEventId() { return QStringLiteral("message-new-instant"); }
+    static void printLine(const QString &line);
+
+private Q_SLOTS:
+    void onActionInvoked(uint id, const QString &actionKey);
+    void onNotificationClosed(uint id, uint reason);
+
+private:
+    struct Capabilities {
+        QString owner; // unique bus name of the server that answered
+        QStringList names;
+    };
+    using CapabilitiesUse = std::function<void(const Capabilities &)>;
+
+    void post(const QString &title, const QString &body, NotificationType type,
+              const Capabilities &capabilities);
+    // Runs `use` with the capabilities of the server, asking it when they are not known for
+    // `owner` (any owner when empty). A failed question yields an empty list.
+    void withCapabilities(const QString &owner, CapabilitiesUse use);
+    void forgetServer();
+    QDBusMessage methodCall(const QString &method) const;
+    // Sends `message` without waiting; `handle` gets the reply or an error reply, also when the
+    // bus is gone or the server never answers.
+    using ReplyHandler = std::function<void(const QDBusMessage &reply)>;
+    void call(const QDBusMessage &message, ReplyHandler handle);
+    static QString describe(const QDBusMessage &reply);
+
+    QDBusConnection m_bus;
+    UrlOpener &m_opener;
+    QUrl m_gameSiteBase;
+    SoundHook m_playSound;
+    LineWriter m_writeLine;
+    AlertScheduler m_scheduler;
+    QDBusServiceWatcher *m_watcher = nullptr;
+    std::chrono::milliseconds m_callTimeout{std::chrono::seconds(5)};
+
+    std::optional<Capabilities> m_capabilities;
+    bool m_capabilitiesAsked = false;
+    QList<CapabilitiesUse> m_capabilityWaiters;
+    // Bumped whenever the server changes hands: answers about the old one are then stale.
+    quint64 m_serverGeneration = 0;
+    QHash<uint, NotificationType> m_typesById;
+};
+
+} // namespace quillmere

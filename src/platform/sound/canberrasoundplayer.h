@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/services/soundplayer.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+struct ca_context;
+
+namespace quillmere {
+
+// Named sounds from the desktop's XDG sound theme through libcanberra, which plays them on its own
+// thread so play() returns at once.
+class CanberraSoundPlayer final : public SoundPlayer {
+public:
+    enum class Outcome {
+        played,
+        // The theme has no such sound, so the bell rang instead.
+        playedBell,
+        failed,
+    };
+
+    // `driver` picks a canberra backend ("alsa", "pulse", ...); empty lets canberra choose.
+    explicit CanberraSoundPlayer(QByteArray driver = {});
+    ~CanberraSoundPlayer() override;
+    CanberraSoundPlayer(const CanberraSoundPlayer &) = delete;
+    CanberraSoundPlayer &operator=(const CanberraSoundPlayer &) = delete;
+
+    void play(NotificationSound sound) override;
+    // As play, telling what happened; none for None.
+    std::optional<Outcome> playSound(NotificationSound sound);
+    // Any theme event id; one the theme lacks sounds the bell.
+    Outcome playEventId(const QString &eventId);
+
+    // The theme event a sound stands for; none for None.
+    static std::optional<QString> eventIdForSound(NotificationSound sound);
+    static QString bellEventId() { return QStringLiteral("bell"); }
+
+private:
+    int playOnce(const QString &eventId);
+    void reportFailure(const QString &eventId, int code);
+
+    QByteArray m_driver;
+    ca_context *m_context = nullptr;
+    bool m_reportedFailure = false;
+};
+
+} // namespace quillmere

@@ -1,0 +1,476 @@
+#include "platform/notify/dbusnotifier.h"
+
+#include "support/dbussandbox.h"
+#include "support/fakeclock.h"
+#include "support/recordingservices.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace quillmere;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QUrl siteBase(QStringLiteral("https://game.test/"));
+
+} // namespace
+
+class TestNotifier : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void postsEveryTypeWithItsHints_data();
+    void postsEveryTypeWithItsHints();
+    void twoSendsAreTwoNotifications();
+    void markupServerGetsEscapedBody();
+    void clickOpensPageOfType_data();
+    void clickOpensPageOfType();
+    void clickOnUnknownOrClosedOpensNothing();
+    void soundFallsBackWhenServerPlaysNone();
+    void noFallbackOnceServerWithSoundTakesOver();
+    void permissionGrantedWhenServerAnswers();
+    void serverErrorBecomesLine();
+    void serverTimeoutBecomesLine();
+    void scheduledAlertFiresAtItsMoment();
+    void schedulingSameIdentifierReplaces();
+    void cancelWithdrawsOnlyTravelAlerts();
+    void alertSurvivesRestart();
+    void overdueAlertIsDroppedAtRestart();
+    void noServerEveryCallReturns();
+    void unsavableAlertWritesErrorLine();
+    void withoutAnyBusEveryCallReturns();
+
+private:
+    void useServer(const QString &capabilities);
+    std::unique_ptr<DBusNotifier> makeNotifier();
+    // Returns once every answer the notifier was waiting for at the time of the call has arrived:
+    // the server answers in order, and this waits for the answers to a later question.
+    void settle(DBusNotifier &notifier);
+    QVariantList lastNotify();
+
+    DBusSandbox m_bus;
+    FakeClock m_clock;
+    CapturingUrlOpener m_opener;
+    QStringList m_lines;
+    QStringList m_sounds;
+    std::unique_ptr<QTemporaryDir> m_stateDir;
+};
+
+void TestNotifier::initTestCase() {
+    QString error;
+    QVERIFY2(m_bus.start(&error), qPrintable(error));
+}
+
+void TestNotifier::init() {
+    m_clock.set(QDateTime(QDate(2026, 12, 20), QTime(5, 38), QTimeZone::utc()));
+    m_opener.opened.clear();
+    m_lines.clear();
+    m_sounds.clear();
+    m_stateDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_stateDir->isValid());
+}
+
+void TestNotifier::cleanup() {
+    m_stateDir.reset();
+}
+
+void TestNotifier::useServer(const QString &capabilities) {
+    // A fresh server per test keeps ids and call logs predictable: ids count from 1.
+    QString error;
+    QVERIFY2(m_bus.startNotificationServer(capabilities, &error), qPrintable(error));
+}
+
+std::unique_ptr<DBusNotifier> TestNotifier::makeNotifier() {
+    auto notifier = std::make_unique<DBusNotifier>(
+        m_bus.connection(), m_opener, m_clock, siteBase, m_stateDir->path(),
+        [this](const QString &eventId) { m_sounds.append(eventId); },
+        [this](const QString &line) { m_lines.append(line); });
+    notifier->scheduler().setCheckInterval(10ms);
+    return notifier;
+}
+
+void TestNotifier::settle(DBusNotifier &notifier) {
+    bool done = false;
+    notifier.requestPermission([&] { done = true; });
+    QTRY_VERIFY(done);
+}
+
+QVariantList TestNotifier::lastNotify() {
+    const QList<QVariantList> calls = m_bus.methodCalls(QStringLiteral("Notify"));
+    return calls.isEmpty() ? QVariantList() : calls.constLast();
+}
+
+void TestNotifier::postsEveryTypeWithItsHints_data() {
+    QTest::addColumn<NotificationType>("type");
+    QTest::addColumn<QString>("category");
+    for (NotificationType type : allNotificationTypes) {
+        QTest::newRow(qPrintable(toString(type)))
+            << type << QStringLiteral("x-quillmere.") + toString(type);
+    }
+}
+
+void TestNotifier::postsEveryTypeWithItsHints() {
+    QFETCH(NotificationType, type);
+    QFETCH(QString, category);
+    if (m_bus.serverCapabilities() != QLatin1String("actions body"))
+        useServer(QStringLiteral("actions body"));
+    auto notifier = makeNotifier();
+    const qsizetype before = m_bus.methodCalls(QStringLiteral("Notify")).size();
+
+    notifier->send(QStringLiteral("Chain & bars"), QStringLiteral("Body of ") + toString(type),
+                   type);
+
+    QTRY_COMPARE(m_bus.methodCalls(QStringLiteral("Notify")).size(), before + 1);
+    const QVariantList args = lastNotify();
+    QCOMPARE(args.size(), 8);
+    QCOMPARE(args.at(0).toString(), QStringLiteral("Quillmere"));
+    QCOMPARE(args.at(1).toUInt(), 0u);
+    QCOMPARE(args.at(2).toString(), QStringLiteral("quillmere"));
+    QCOMPARE(args.at(3).toString(), QStringLiteral("Chain & bars"));
+    QCOMPARE(args.at(4).toString(), QStringLiteral("Body of ") + toString(type));
+    QCOMPARE(args.at(5).toStringList(),
+             QStringList({QStringLiteral("default"), QStringLiteral("Open")}));
+    const QVariantMap hints = args.at(6).toMap();
+    QCOMPARE(hints.keys(), QStringList({QStringLiteral("category"), QStringLiteral("desktop-entry"),
+                                        QStringLiteral("sound-name"), QStringLiteral("urgency")}));
+    QCOMPARE(hints.value(QStringLiteral("category")).toString(), category);
+    QCOMPARE(hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("quillmere"));
+    QCOMPARE(hints.value(QStringLiteral("sound-name")).toString(),
+             QStringLiteral("message-new-instant"));
+    // Servers reject an urgency that is not a byte.
+    QCOMPARE(hints.value(QStringLiteral("urgency")).metaType(), QMetaType::fromType<uchar>());
+    QCOMPARE(hints.value(QStringLiteral("urgency")).value<uchar>(), uchar(1));
+    QCOMPARE(args.at(7).toInt(), -1);
+    QVERIFY(m_lines.isEmpty());
+}
+
+void TestNotifier::twoSendsAreTwoNotifications() {
+    useServer(QStringLiteral("actions body"));
+    auto notifier = makeNotifier();
+    notifier->send(QStringLiteral("Energy"), QStringLiteral("Full"), NotificationType::energy);
+    notifier->send(QStringLiteral("Energy"), QStringLiteral("Full"), NotificationType::energy);
+    QTRY_COMPARE(m_bus.methodCalls(QStringLiteral("Notify")).size(), 2);
+    for (const QVariantList &call : m_bus.methodCalls(QStringLiteral("Notify")))
+        QCOMPARE(call.at(1).toUInt(), 0u); // replaces nothing
+}
+
+void TestNotifier::markupServerGetsEscapedBody() {
+    useServer(QStringLiteral("actions body body-markup"));
+    auto notifier = makeNotifier();
+    notifier->send(QStringLiteral("Chain"), QStringLiteral("<b>10</b> hits & counting"),
+                   NotificationType::chainExpiring);
+    QTRY_COMPARE(m_bus.methodCalls(QStringLiteral("Notify")).size(), 1);
+    QCOMPARE(lastNotify().at(4).toString(),
+             QStringLiteral("&lt;b&gt;10&lt;/b&gt; hits &amp; counting"));
+}
+
+void TestNotifier::clickOpensPageOfType_data() {
+    QTest::addColumn<NotificationType>("type");
+    QTest::addColumn<QUrl>("page");
+    QTest::newRow("chainExpiring")
+        << NotificationType::chainExpiring
+        << QUrl(QStringLiteral("https://game.test/factions.php?step=your#/tab=wars"));
+    QTest::newRow("released") << NotificationType::released
+                              << QUrl(QStringLiteral("https://game.test/"));
+    QTest::newRow("travelApproaching")
+        << NotificationType::travelApproaching
+        << QUrl(QStringLiteral("https://game.test/page.php?sid=ItemMarket"));
+    QTest::newRow("life") << NotificationType::life
+                          << QUrl(QStringLiteral("https://game.test/hospitalview.php"));
+}
+
+void TestNotifier::clickOpensPageOfType() {
+    QFETCH(NotificationType, type);
+    QFETCH(QUrl, page);
+    useServer(QStringLiteral("actions body"));
+    auto notifier = makeNotifier();
+    // Something of another kind first, so the click has to pick the right one.
+    notifier->send(QStringLiteral("Nerve"), QStringLiteral("Full"), NotificationType::nerve);
+    notifier->send(QStringLiteral("Title"), QStringLiteral("Body"), type);
+    QTRY_COMPARE(m_bus.methodCalls(QStringLiteral("Notify")).size(), 2);
+    settle(*notifier);
+
+    // The mock numbers notifications from 1 in the order they arrive.
+    QVERIFY(m_bus.emitServerSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+                                   {uint(2), QStringLiteral("default")}));
+    QTRY_COMPARE(m_opener.opened, QList<QUrl>{page});
+}
+
+void TestNotifier::clickOnUnknownOrClosedOpensNothing() {
+    useServer(QStringLiteral("actions body"));
+    auto notifier = makeNotifier();
+    notifier->send(QStringLiteral("Drug"), QStringLiteral("Ready"), NotificationType::drugReady);
+    notifier->send(QStringLiteral("Nerve"), QStringLiteral("Full"), NotificationType::nerve);
+    QTRY_COMPARE(m_bus.methodCalls(QStringLiteral("Notify")).size(), 2);
+    settle(*notifier);
+
+    QVERIFY(m_bus.emitServerSignal(QStringLiteral("NotificationClosed"), QStringLiteral("uu"),
+                                   {uint(1), uint(2)}));
+    QVERIFY(m_bus.emitServerSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+                                   {uint(1), QStringLiteral("default")}));
+    QVERIFY(m_bus.emitServerSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+                                   {uint(999), QStringLiteral("default")}));
+    // Signals arrive in order: once this one is handled, the ones before it were too.
+    QVERIFY(m_bus.emitServerSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+                                   {uint(2), QStringLiteral("default")}));
+    QTRY_VERIFY(!m_opener.opened.isEmpty());
+    QCOMPARE(m_opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://game.test/crimes.php"))});
+}
+
+void TestNotifier::soundFallsBackWhenServerPlaysNone() {
+    useServer(QStringLiteral("actions body"));
+    auto notifier = makeNotifier();
+    notifier->send(QStringLiteral("Happy"), QStringLiteral("Full"), NotificationType::happy);
+    notifier->send(QStringLiteral("Life"), QStringLiteral("Full"), NotificationType::life);
+    QTRY_COMPARE(m_sounds, QStringList({QStringLiteral("message-new-instant"),
+                                        QStringLiteral("message-new-instant")}));
+    // Asked once, then remembered.
+    QCOMPARE(m_bus.methodCalls(QStringLiteral("GetCapabilities")).size(), 1);
+}
+
+void TestNotifier::noFallbackOnceServerWithSoundTakesOver() {
+    useServer(QStringLiteral("actions body"));
+    auto notifier = makeNotifier();
+    notifier->send(QStringLiteral("Happy"), QStringLiteral("Full"), NotificationType::happy);
+    QTRY_COMPARE(m_sounds.size(), 1);
+
+    // Another server takes the name; what was learnt about the first must not stick.
+    useServer(QStringLiteral("actions body sound"));
+    notifier->send(QStringLiteral("Life"), QStringLiteral("Full"), NotificationType::life);
+    QTRY_COMPARE(m_bus.methodCalls(QStringLiteral("Notify")).size(), 1);
+    settle(*notifier);
+    QCOMPARE(m_sounds.size(), 1);
+}
+
+void TestNotifier::permissionGrantedWhenServerAnswers() {
+    useServer(QStringLiteral("actions body"));
+    auto notifier = makeNotifier();
+    int done = 0;
+    notifier->requestPermission([&] { ++done; });
+    QTRY_COMPARE(done, 1);
+    QCOMPARE(m_lines, QStringList{QStringLiteral("Notification permission granted")});
+    QCOMPARE(m_bus.methodCalls(QStringLiteral("GetServerInformation")).size(), 1);
+}
+
+void TestNotifier::serverErrorBecomesLine() {
+    useServer(QStringLiteral("actions body"));
+    QVERIFY(m_bus.replaceServerMethod(
+        QStringLiteral("Notify"), QStringLiteral("susssasa{sv}i"), QStringLiteral("u"),
+        QStringLiteral("raise dbus.exceptions.DBusException('display is gone', "
+                       "name='org.freedesktop.DBus.Error.Failed')")));
+    auto notifier = makeNotifier();
+    notifier->send(QStringLiteral("Booster"), QStringLiteral("Ready"),
+                   NotificationType::boosterReady);
+    QTRY_COMPARE(m_lines, QStringList{QStringLiteral("Notification error: display is gone")});
+    QVERIFY(m_sounds.isEmpty());
+    m_bus.stopNotificationServer();
+}
+
+void TestNotifier::serverTimeoutBecomesLine() {
+    useServer(QStringLiteral("actions body"));
+    QVERIFY(m_bus.replaceServerMethod(QStringLiteral("Notify"), QStringLiteral("susssasa{sv}i"),
+                                      QStringLiteral("u"),
+                                      QStringLiteral("time.sleep(2)\nret = 1")));
+    auto notifier = makeNotifier();
+    notifier->setCallTimeout(200ms);
+    settle(*notifier); // capabilities known, so only Notify hangs
+    m_lines.clear();
+    notifier->send(QStringLiteral("Medical"), QStringLiteral("Ready"),
+                   NotificationType::medicalReady);
+    QTRY_COMPARE_WITH_TIMEOUT(m_lines.size(), 1, 1500);
+    QVERIFY2(m_lines.constFirst().startsWith(QLatin1String("Notification error: ")),
+             qPrintable(m_lines.constFirst()));
+    m_bus.stopNotificationServer();
+}
+
+void TestNotifier::scheduledAlertFiresAtItsMoment() {
+    useServer(QStringLiteral("actions body"));
+    auto notifier = makeNotifier();
+    const QDateTime at = m_clock.now().addSecs(120).addMSecs(750);
+    notifier->scheduleNotification(QStringLiteral("Landing soon"), QStringLiteral("2 minutes"),
+                                   NotificationType::travelApproaching, at,
+                                   QStringLiteral("travel_2min_alert"));
+    QCOMPARE(m_lines, QStringList{QStringLiteral(
+                          "Scheduled notification 'travel_2min_alert' for 2026-12-20 05:40:00 "
+                          "+0000")});
+
+    m_clock.advance(119);
+    notifier->scheduler().checkDue();
+    QCOMPARE(notifier->scheduler().pending().size(), 1);
+
+    m_clock.advance(1); // fractions of a second were dropped: this is the moment
+    QTRY_COMPARE(m_bus.methodCalls(QStringLiteral("Notify")).size(), 1);
+    QCOMPARE(lastNotify().at(3).toString(), QStringLiteral("Landing soon"));
+    QCOMPARE(lastNotify().at(4).toString(), QStringLiteral("2 minutes"));
+    QCOMPARE(lastNotify().at(6).toMap().value(QStringLiteral("category")).toString(),
+             QStringLiteral("x-quillmere.travelApproaching"));
+    QVERIFY(notifier->scheduler().pending().isEmpty());
+}
+
+void TestNotifier::schedulingSameIdentifierReplaces() {
+    useServer(QStringLiteral("actions body"));
+    auto notifier = makeNotifier();
+    const QString id = QStringLiteral("travel_1min_alert");
+    notifier->scheduleNotification(QStringLiteral("First"), QStringLiteral("b"),
+                                   NotificationType::travelApproaching, m_clock.now().addSecs(60),
+                                   id);
+    notifier->scheduleNotification(QStringLiteral("Second"), QStringLiteral("b"),
+                                   NotificationType::travelApproaching, m_clock.now().addSecs(90),
+                                   id);
+
+    m_clock.advance(60);
+    notifier->scheduler().checkDue();
+    m_clock.advance(30);
+    QTRY_COMPARE(m_bus.methodCalls(QStringLiteral("Notify")).size(), 1);
+    settle(*notifier);
+    const QList<QVariantList> calls = m_bus.methodCalls(QStringLiteral("Notify"));
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.constFirst().at(3).toString(), QStringLiteral("Second"));
+}
+
+void TestNotifier::cancelWithdrawsOnlyTravelAlerts() {
+    useServer(QStringLiteral("actions body"));
+    auto notifier = makeNotifier();
+    for (const char *id : travelAlertIdentifiers) {
+        notifier->scheduleNotification(QStringLiteral("Travel"), QString::fromLatin1(id),
+                                       NotificationType::travelApproaching,
+                                       m_clock.now().addSecs(30), QString::fromLatin1(id));
+    }
+    notifier->scheduleNotification(QStringLiteral("Other"), QStringLiteral("kept"),
+                                   NotificationType::landed, m_clock.now().addSecs(30),
+                                   QStringLiteral("something_else"));
+    m_lines.clear();
+
+    notifier->cancelTravelNotifications();
+    QCOMPARE(m_lines, QStringList{QStringLiteral("Cancelled travel notifications")});
+
+    m_clock.advance(31);
+    QTRY_COMPARE(m_bus.methodCalls(QStringLiteral("Notify")).size(), 1);
+    settle(*notifier);
+    const QList<QVariantList> calls = m_bus.methodCalls(QStringLiteral("Notify"));
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.constFirst().at(3).toString(), QStringLiteral("Other"));
+
+    // Nothing pending: it still says so.
+    m_lines.clear();
+    notifier->cancelTravelNotifications();
+    QCOMPARE(m_lines, QStringList{QStringLiteral("Cancelled travel notifications")});
+}
+
+void TestNotifier::alertSurvivesRestart() {
+    useServer(QStringLiteral("actions body"));
+    auto notifier = makeNotifier();
+    notifier->scheduleNotification(QStringLiteral("Landing"), QStringLiteral("in 30 s"),
+                                   NotificationType::travelApproaching, m_clock.now().addSecs(600),
+                                   QStringLiteral("travel_30sec_alert"));
+    notifier.reset();
+
+    m_clock.advance(300); // the program was off for a while, but not past the moment
+    notifier = makeNotifier();
+    QCOMPARE(notifier->scheduler().pending().size(), 1);
+    m_clock.advance(300);
+    QTRY_COMPARE(m_bus.methodCalls(QStringLiteral("Notify")).size(), 1);
+    QCOMPARE(lastNotify().at(3).toString(), QStringLiteral("Landing"));
+}
+
+void TestNotifier::overdueAlertIsDroppedAtRestart() {
+    useServer(QStringLiteral("actions body"));
+    auto notifier = makeNotifier();
+    notifier->scheduleNotification(QStringLiteral("Stale"), QStringLiteral("too late"),
+                                   NotificationType::travelApproaching, m_clock.now().addSecs(60),
+                                   QStringLiteral("travel_10sec_alert"));
+    notifier.reset();
+
+    m_clock.advance(120);
+    notifier = makeNotifier();
+    QVERIFY(notifier->scheduler().pending().isEmpty());
+    QVERIFY(!notifier->scheduler().isWatching());
+    notifier->send(QStringLiteral("Fresh"), QStringLiteral("now"), NotificationType::landed);
+    QTRY_COMPARE(m_bus.methodCalls(QStringLiteral("Notify")).size(), 1);
+    settle(*notifier);
+    QCOMPARE(m_bus.methodCalls(QStringLiteral("Notify")).size(), 1);
+    QCOMPARE(lastNotify().at(3).toString(), QStringLiteral("Fresh"));
+
+    // Dropped for good, not only for this run.
+    QFile saved(notifier->scheduler().filePath());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(!saved.readAll().contains("travel_10sec_alert"));
+}
+
+void TestNotifier::noServerEveryCallReturns() {
+    m_bus.stopNotificationServer();
+    auto notifier = makeNotifier();
+    int done = 0;
+    notifier->requestPermission([&] { ++done; });
+    QTRY_COMPARE(done, 1);
+    QCOMPARE(m_lines.size(), 1);
+    QVERIFY2(m_lines.constFirst().startsWith(QLatin1String("Notification permission error: ")),
+             qPrintable(m_lines.constFirst()));
+    QVERIFY(m_lines.constFirst().size() > int(qstrlen("Notification permission error: ")));
+
+    m_lines.clear();
+    notifier->send(QStringLiteral("Chain"), QStringLiteral("ends"),
+                   NotificationType::chainExpiring);
+    QTRY_COMPARE(m_lines.size(), 1);
+    QVERIFY2(m_lines.constFirst().startsWith(QLatin1String("Notification error: ")),
+             qPrintable(m_lines.constFirst()));
+    QVERIFY(m_sounds.isEmpty()); // nothing was shown, so nothing sounds
+
+    m_lines.clear();
+    notifier->scheduleNotification(QStringLiteral("T"), QStringLiteral("B"),
+                                   NotificationType::travelApproaching, m_clock.now().addSecs(5),
+                                   QStringLiteral("travel_10sec_alert"));
+    notifier->cancelTravelNotifications();
+    QCOMPARE(m_lines, QStringList({QStringLiteral("Scheduled notification 'travel_10sec_alert' for "
+                                                  "2026-12-20 05:38:05 +0000"),
+                                   QStringLiteral("Cancelled travel notifications")}));
+}
+
+void TestNotifier::unsavableAlertWritesErrorLine() {
+    // The state folder is taken by a plain file, which stops root as well as anyone.
+    const QString blocked = m_stateDir->filePath(QStringLiteral("blocked"));
+    QFile blocker(blocked);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    DBusNotifier notifier(m_bus.connection(), m_opener, m_clock, siteBase, blocked, {},
+                          [this](const QString &line) { m_lines.append(line); });
+
+    notifier.scheduleNotification(QStringLiteral("T"), QStringLiteral("B"),
+                                  NotificationType::travelApproaching, m_clock.now().addSecs(60),
+                                  QStringLiteral("travel_2min_alert"));
+
+    QCOMPARE(m_lines.size(), 1);
+    QVERIFY2(m_lines.constFirst().startsWith(QLatin1String("Scheduled notification error: ")),
+             qPrintable(m_lines.constFirst()));
+}
+
+void TestNotifier::withoutAnyBusEveryCallReturns() {
+    // Started outside a desktop session: there is no bus to talk to at all.
+    const QDBusConnection none(QStringLiteral("quillmere-test-never-connected"));
+    QVERIFY(!none.isConnected());
+    DBusNotifier notifier(
+        none, m_opener, m_clock, siteBase, m_stateDir->path(),
+        [this](const QString &eventId) { m_sounds.append(eventId); },
+        [this](const QString &line) { m_lines.append(line); });
+    int done = 0;
+    notifier.requestPermission([&] { ++done; });
+    notifier.send(QStringLiteral("Chain"), QStringLiteral("ends"), NotificationType::chainExpiring);
+    QTRY_COMPARE(m_lines.size(), 2);
+    QCOMPARE(done, 1);
+    QVERIFY2(m_lines.at(0).startsWith(QLatin1String("Notification permission error: ")),
+             qPrintable(m_lines.at(0)));
+    QVERIFY2(m_lines.at(1).startsWith(QLatin1String("Notification error: ")),
+             qPrintable(m_lines.at(1)));
+    QVERIFY(m_sounds.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestNotifier)
+#include "tst_notifier.moc"

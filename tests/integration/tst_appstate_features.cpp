@@ -1,0 +1,350 @@
+// The state object's features beyond the bare refresh: travel countdown and landing alerts,
+// watchlist prices, the feedback question and the release check, over a loopback server.
+#include "core/state/shortcutsmanager.h"
+#include "core/state/updatemanager.h"
+#include "core/state/watchlist.h"
+#include "support/appstateharness.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quillmere;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString userPath = QStringLiteral("user/");
+
+QByteArray travelReply(const QString &destination, qint64 landing, qint64 timeLeft) {
+    return QStringLiteral(R"({"name":"Flyer","player_id":7,
+        "travel":{"destination":"%1","timestamp":%2,"departed":%3,"time_left":%4}})")
+        .arg(destination)
+        .arg(landing)
+        .arg(landing - 1560)
+        .arg(timeLeft)
+        .toUtf8();
+}
+
+QByteArray marketReply(int lowest) {
+    return QStringLiteral(R"({"itemmarket":{"listings":[{"price":%1,"amount":2},
+                              {"price":%2,"amount":1}]},"bazaar":[]})")
+        .arg(lowest)
+        .arg(lowest + 50)
+        .toUtf8();
+}
+
+} // namespace
+
+class TestAppStateFeatures : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void flightStartsCountdownAndSchedulesAlerts();
+    void landingStopsCountdownAndWithdrawsAlerts();
+    void enablingAnAlertInFlightReschedules();
+    void unknownAlertSettingIsIgnored();
+    void watchlistAddFetchesPrice();
+    void watchlistAddOfKnownIdDoesNothing();
+    void watchlistFetchesOneAtATime();
+    void watchlistRemovalDuringRequestDropsResult();
+    void watchlistFailuresShowInTheItem_data();
+    void watchlistFailuresShowInTheItem();
+    void feedbackQuestionAfterAnHour();
+    void feedbackAnswersAreRecorded();
+    void releaseCheck_data();
+    void releaseCheck();
+    void quickLinksDefaultsAreStored();
+};
+
+void TestAppStateFeatures::flightStartsCountdownAndSchedulesAlerts() {
+    AppStateHarness h;
+    const qint64 now = h.clock.now().toSecsSinceEpoch();
+    h.server.setReply(userPath,
+                      LoopbackReply::json(travelReply(QStringLiteral("Mexico"), now + 300, 300)));
+    AppState &state = h.makeState();
+    QVERIFY(h.refresh());
+    QCOMPARE(state.travelSecondsRemaining(), 300);
+    // First reply seen in flight: the built-in 60-second alert is pending.
+    QCOMPARE(h.notifier.pending.size(), 1);
+    const auto &alert = h.notifier.pending.first();
+    QCOMPARE(alert.identifier, QStringLiteral("travel_1min_alert"));
+    QCOMPARE(alert.title, QStringLiteral("Landing Soon!"));
+    QCOMPARE(alert.body, QStringLiteral("You will arrive in Mexico in 1 minute"));
+    QCOMPARE(alert.at.toSecsSinceEpoch(), now + 240);
+    QVERIFY(alert.type == NotificationType::travelApproaching);
+
+    h.clock.advance(10);
+    QTRY_COMPARE_WITH_TIMEOUT(state.travelSecondsRemaining(), 290, 2500);
+}
+
+void TestAppStateFeatures::landingStopsCountdownAndWithdrawsAlerts() {
+    AppStateHarness h;
+    const qint64 now = h.clock.now().toSecsSinceEpoch();
+    h.server.enqueueReply(
+        userPath, LoopbackReply::json(travelReply(QStringLiteral("Mexico"), now + 300, 300)));
+    h.server.enqueueReply(userPath,
+                          LoopbackReply::json(travelReply(QStringLiteral("Mexico"), now + 300, 0)));
+    AppState &state = h.makeState();
+    QVERIFY(h.refresh());
+    QVERIFY(state.travelSecondsRemaining() > 0);
+    h.clock.advance(300);
+    QVERIFY(h.refresh());
+    QCOMPARE(state.travelSecondsRemaining(), 0);
+    QCOMPARE(h.notifier.sent.size(), 1);
+    QCOMPARE(h.notifier.sent.first().title, QStringLiteral("Landed!"));
+    QCOMPARE(h.notifier.sent.first().body, QStringLiteral("You have arrived in Mexico"));
+    QVERIFY(h.notifier.pending.isEmpty());
+    QTest::qWait(1200);
+    QCOMPARE(state.travelSecondsRemaining(), 0);
+}
+
+void TestAppStateFeatures::enablingAnAlertInFlightReschedules() {
+    AppStateHarness h;
+    const qint64 now = h.clock.now().toSecsSinceEpoch();
+    h.server.setReply(userPath,
+                      LoopbackReply::json(travelReply(QStringLiteral("Japan"), now + 600, 600)));
+    AppState &state = h.makeState();
+    QVERIFY(h.refresh());
+    TravelNotificationSetting twoMinutes = state.travelNotificationSettings().first();
+    QCOMPARE(twoMinutes.id, QStringLiteral("travel_2min"));
+    twoMinutes.enabled = true;
+    state.updateTravelNotificationSetting(twoMinutes);
+    QCOMPARE(h.notifier.pending.size(), 2);
+    QCOMPARE(h.notifier.pending.first().body,
+             QStringLiteral("You will arrive in Japan in 2 minutes"));
+    QVERIFY(state.travelNotificationSettings().first().enabled);
+    // Stored at once.
+    SettingsStore reread(h.settingsPath());
+    const auto stored =
+        decodeTravelNotificationSettingList(*reread.document(keys::travelNotificationSettings));
+    QVERIFY(stored && stored->first().enabled);
+}
+
+void TestAppStateFeatures::unknownAlertSettingIsIgnored() {
+    AppStateHarness h;
+    AppState &state = h.makeState();
+    const auto before = state.travelNotificationSettings();
+    const auto storedBefore = h.settings->document(keys::travelNotificationSettings);
+    TravelNotificationSetting stranger{QStringLiteral("travel_5min"), 300, true};
+    state.updateTravelNotificationSetting(stranger);
+    QCOMPARE(state.travelNotificationSettings(), before);
+    QCOMPARE(h.settings->document(keys::travelNotificationSettings), storedBefore);
+    QCOMPARE(h.notifier.cancellations, 0);
+}
+
+void TestAppStateFeatures::watchlistAddFetchesPrice() {
+    AppStateHarness h;
+    h.server.setReply(QStringLiteral("v2/market/206"), LoopbackReply::json(marketReply(900)));
+    AppState &state = h.makeState();
+    QTRY_VERIFY(h.apiKeys->isReady());
+    state.addToWatchlist(206, QStringLiteral("Xanax"));
+    QCOMPARE(state.watchlistItems().size(), 1);
+    QVERIFY(state.watchlistItems().first().isLoading());
+    QTRY_COMPARE(state.watchlistItems().first().lowestPrice, 900);
+    const WatchlistItem item = state.watchlistItems().first();
+    QCOMPARE(item.lowestPriceQuantity, 2);
+    QCOMPARE(item.secondLowestPrice, 950);
+    QCOMPARE(item.lastUpdated, h.clock.now());
+    QVERIFY(!item.error.has_value());
+    const auto request = h.server.requestsFor(QStringLiteral("v2/market/206")).first();
+    QCOMPARE(request.queryItem(QStringLiteral("selections")), QStringLiteral("itemmarket,bazaar"));
+    // Saved at once: a new state object reads the same list.
+    AppState &again = h.makeState();
+    QCOMPARE(again.watchlistItems().size(), 1);
+    QCOMPARE(again.watchlistItems().first().lowestPrice, 900);
+}
+
+void TestAppStateFeatures::watchlistAddOfKnownIdDoesNothing() {
+    AppStateHarness h;
+    h.server.setReply(QStringLiteral("v2/market/206"), LoopbackReply::json(marketReply(900)));
+    AppState &state = h.makeState();
+    QTRY_VERIFY(h.apiKeys->isReady());
+    state.addToWatchlist(206, QStringLiteral("Xanax"));
+    QTRY_COMPARE(h.server.requests().size(), 1);
+    state.addToWatchlist(206, QStringLiteral("Other name"));
+    QTest::qWait(100);
+    QCOMPARE(state.watchlistItems().size(), 1);
+    QCOMPARE(state.watchlistItems().first().name, QStringLiteral("Xanax"));
+    QCOMPARE(h.server.requests().size(), 1);
+}
+
+void TestAppStateFeatures::watchlistFetchesOneAtATime() {
+    AppStateHarness h;
+    AppState &state = h.makeState();
+    QTRY_VERIFY(h.apiKeys->isReady());
+    // Items added without a key in place would fetch nothing, so seed through the store.
+    h.settings->setDocument(keys::watchlist,
+                            R"([{"id":1,"name":"A"},{"id":2,"name":"B"},{"id":3,"name":"C"}])");
+    AppState &fresh = h.makeState();
+    QTRY_VERIFY(h.apiKeys->isReady());
+    Q_UNUSED(state)
+    for (int id = 1; id <= 3; ++id) {
+        h.server.setReply(QStringLiteral("v2/market/%1").arg(id),
+                          LoopbackReply::json(marketReply(100 * id)).after(150ms));
+    }
+    QSignalSpy done(&fresh.watchlist(), &Watchlist::refreshFinished);
+    fresh.refreshWatchlistPrices();
+    QTest::qWait(80);
+    QCOMPARE(h.server.requests().size(), 1);
+    QVERIFY(done.wait(3000));
+    const auto requests = h.server.requests();
+    QCOMPARE(requests.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(requests[i].path, QStringLiteral("/v2/market/%1").arg(i + 1));
+    QCOMPARE(fresh.watchlistItems()[2].lowestPrice, 300);
+}
+
+void TestAppStateFeatures::watchlistRemovalDuringRequestDropsResult() {
+    AppStateHarness h;
+    h.server.setReply(QStringLiteral("v2/market/206"),
+                      LoopbackReply::json(marketReply(900)).after(200ms));
+    AppState &state = h.makeState();
+    QTRY_VERIFY(h.apiKeys->isReady());
+    state.addToWatchlist(206, QStringLiteral("Xanax"));
+    QTRY_COMPARE(h.server.requests().size(), 1);
+    state.removeFromWatchlist(206);
+    QTest::qWait(400);
+    QVERIFY(state.watchlistItems().isEmpty());
+    const auto stored = decodeWatchlistItemList(*h.settings->document(keys::watchlist));
+    QVERIFY(stored && stored->isEmpty());
+}
+
+void TestAppStateFeatures::watchlistFailuresShowInTheItem_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("429") << 429 << QByteArray("{}") << QStringLiteral("HTTP 429");
+    QTest::newRow("api error") << 200
+                               << QByteArray(R"({"error":{"code":9,"error":"API disabled"}})")
+                               << QStringLiteral("API disabled");
+    QTest::newRow("no listings") << 200 << QByteArray(R"({"itemmarket":null,"bazaar":null})")
+                                 << QStringLiteral("No listings");
+}
+
+void TestAppStateFeatures::watchlistFailuresShowInTheItem() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, error);
+    AppStateHarness h;
+    h.server.enqueueReply(QStringLiteral("v2/market/206"), LoopbackReply::json(marketReply(900)));
+    h.server.enqueueReply(QStringLiteral("v2/market/206"), LoopbackReply::json(body, status));
+    AppState &state = h.makeState();
+    QTRY_VERIFY(h.apiKeys->isReady());
+    state.addToWatchlist(206, QStringLiteral("Xanax"));
+    QTRY_COMPARE(state.watchlistItems().first().lowestPrice, 900);
+    const auto pricedAt = state.watchlistItems().first().lastUpdated;
+    h.clock.advance(60);
+    QSignalSpy done(&state.watchlist(), &Watchlist::refreshFinished);
+    state.refreshWatchlistPrices();
+    QVERIFY(done.wait(3000));
+    const WatchlistItem item = state.watchlistItems().first();
+    QCOMPARE(item.error, error);
+    QCOMPARE(item.lowestPrice, 900);
+    QCOMPARE(item.lastUpdated, pricedAt);
+    QVERIFY(!state.errorMsg().has_value());
+}
+
+void TestAppStateFeatures::feedbackQuestionAfterAnHour() {
+    AppStateHarness h;
+    h.server.setReply(userPath, LoopbackReply::json(R"({"name":"Tester"})"));
+    AppState &state = h.makeState();
+    QVERIFY(state.feedbackState().has_value());
+    QCOMPARE(state.feedbackState()->firstLaunchDate, h.clock.now());
+    QVERIFY(h.settings->document(keys::appFeedbackState).has_value());
+    h.clock.advance(59 * 60);
+    QVERIFY(h.refresh());
+    QVERIFY(!state.showFeedbackPrompt());
+    h.clock.advance(60);
+    QSignalSpy shown(&state, &AppState::showFeedbackPromptChanged);
+    QVERIFY(h.refresh());
+    QVERIFY(state.showFeedbackPrompt());
+    QCOMPARE(shown.count(), 1);
+}
+
+void TestAppStateFeatures::feedbackAnswersAreRecorded() {
+    AppStateHarness h;
+    h.server.setReply(userPath, LoopbackReply::json(R"({"name":"Tester"})"));
+    AppState &state = h.makeState();
+    h.clock.advance(3600);
+    QVERIFY(h.refresh());
+    QVERIFY(state.showFeedbackPrompt());
+    state.feedbackDismissed();
+    QVERIFY(!state.showFeedbackPrompt());
+    QCOMPARE(state.feedbackState()->dismissCount, 1);
+    QCOMPARE(state.feedbackState()->lastDismissedDate, h.clock.now());
+    // A new state object reads the same bookkeeping.
+    AppState &again = h.makeState();
+    QCOMPARE(again.feedbackState()->dismissCount, 1);
+    again.feedbackRespondedPositive();
+    QVERIFY(again.feedbackState()->hasResponded);
+    QCOMPARE(h.opener.opened.size(), 1);
+    QVERIFY(h.opener.opened.first().toString().startsWith(
+        QStringLiteral("https://game.invalid/forums.php#/p=threads&f=67&t=")));
+    again.feedbackRespondedNegative();
+    QCOMPARE(h.opener.opened.last().scheme(), QStringLiteral("mailto"));
+}
+
+void TestAppStateFeatures::releaseCheck_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("running");
+    QTest::addColumn<bool>("published");
+    QTest::addColumn<bool>("writesLine");
+    const QByteArray newer = R"({"tag_name":"v1.5.0","html_url":"https://x.invalid/r","body":"n"})";
+    QTest::newRow("newer") << 200 << newer << QStringLiteral("1.4.2") << true << false;
+    QTest::newRow("same") << 200 << QByteArray(R"({"tag_name":"v1.4.2","html_url":"h","body":"n"})")
+                          << QStringLiteral("1.4.2") << false << false;
+    QTest::newRow("capital V") << 200
+                               << QByteArray(R"({"tag_name":"V2.0.0","html_url":"h","body":"n"})")
+                               << QStringLiteral("1.4.2") << false << false;
+    QTest::newRow("notes null") << 200
+                                << QByteArray(R"({"tag_name":"v9","html_url":"h","body":null})")
+                                << QStringLiteral("1.4.2") << false << true;
+    QTest::newRow("no release") << 404 << QByteArray(R"({"message":"Not Found"})")
+                                << QStringLiteral("1.4.2") << false << false;
+}
+
+void TestAppStateFeatures::releaseCheck() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, running);
+    QFETCH(bool, published);
+    QFETCH(bool, writesLine);
+    LoopbackServer server;
+    server.setReply(QStringLiteral("repos/quillmere/quillmere/releases/latest"),
+                    LoopbackReply::json(body, status));
+    QtNetworkSession network;
+    AppConfig config;
+    config.releaseApiBase = server.baseUrl();
+    QStringList lines;
+    UpdateManager manager(network, config, [&](const QString &line) { lines.append(line); });
+    bool answered = false;
+    std::optional<GitHubRelease> result;
+    manager.checkForUpdates(running, [&](std::optional<GitHubRelease> release) {
+        answered = true;
+        result = std::move(release);
+    });
+    QTRY_VERIFY(answered);
+    QCOMPARE(result.has_value(), published);
+    QCOMPARE(lines.size(), writesLine ? 1 : 0);
+    if (writesLine)
+        QVERIFY(lines.first().startsWith(QStringLiteral("Update check failed: ")));
+}
+
+void TestAppStateFeatures::quickLinksDefaultsAreStored() {
+    AppStateHarness h;
+    AppState &state = h.makeState();
+    const auto &links = state.shortcutsManager().shortcuts();
+    QCOMPARE(links.size(), 8);
+    QCOMPARE(links.first().name, QStringLiteral("Home"));
+    QCOMPARE(links.last().name, QStringLiteral("Faction"));
+    QCOMPARE(links.first().url, QStringLiteral("https://game.invalid/"));
+    QVERIFY(h.settings->document(keys::customShortcuts).has_value());
+    state.shortcutsManager().openURL(QString());
+    QVERIFY(h.opener.opened.isEmpty());
+    state.shortcutsManager().openURL(links[1].url);
+    QCOMPARE(h.opener.opened.first(), QUrl(QStringLiteral("https://game.invalid/item.php")));
+}
+
+QTEST_GUILESS_MAIN(TestAppStateFeatures)
+#include "tst_appstate_features.moc"

@@ -1,0 +1,244 @@
+#include "platform/notify/alertscheduler.h"
+
+#include "support/fakeclock.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace quillmere;
+using namespace std::chrono_literals;
+
+namespace {
+
+// One thing that happens to the scheduler in a scenario.
+struct Step {
+    enum Kind { schedule, withdraw, advance, restart, check } kind;
+    QString identifier;
+    qint64 seconds = 0; // schedule: from now; advance: how far the clock moves
+    QString title;
+};
+
+Step scheduleAt(const QString &identifier, qint64 seconds, const QString &title = {}) {
+    return {Step::schedule, identifier, seconds, title.isEmpty() ? identifier : title};
+}
+Step withdrawing(const QString &identifier) {
+    return {Step::withdraw, identifier, 0, {}};
+}
+Step advancing(qint64 seconds) {
+    return {Step::advance, {}, seconds, {}};
+}
+Step restarting() {
+    return {Step::restart, {}, 0, {}};
+}
+Step checking() {
+    return {Step::check, {}, 0, {}};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Step>)
+
+class TestAlertScheduler : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void scenarios_data();
+    void scenarios();
+    void timerNoticesClockJumpWithoutLongWait();
+    void watchesOnlyWhilePending();
+    void unreadableFileStartsEmptyAndIsReplaced();
+    void unsavableAlertIsKeptForThisRunAndReported();
+
+private:
+    std::unique_ptr<AlertScheduler> makeScheduler();
+    QString filePath() const {
+        return m_dir->filePath(QStringLiteral("state/pending-alerts.json"));
+    }
+
+    FakeClock m_clock;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_fired;
+};
+
+void TestAlertScheduler::init() {
+    m_clock.set(QDateTime(QDate(2026, 3, 1), QTime(10, 0), QTimeZone::utc()));
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_fired.clear();
+}
+
+std::unique_ptr<AlertScheduler> TestAlertScheduler::makeScheduler() {
+    auto scheduler = std::make_unique<AlertScheduler>(m_clock, filePath());
+    // Only explicit checks in the scenarios: the timer must not race the table.
+    scheduler->setCheckInterval(std::chrono::hours(1));
+    connect(scheduler.get(), &AlertScheduler::alertDue, this,
+            [this](const PendingAlert &alert) { m_fired.append(alert.title); });
+    return scheduler;
+}
+
+void TestAlertScheduler::scenarios_data() {
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<QStringList>("fired");
+    QTest::addColumn<QStringList>("pending");
+
+    const QString a = QStringLiteral("travel_1min_alert");
+    const QString b = QStringLiteral("travel_30sec_alert");
+
+    QTest::newRow("fires at its moment, not before")
+        << QList<Step>{scheduleAt(a, 60), advancing(59), checking(), advancing(1), checking()}
+        << QStringList{a} << QStringList{};
+    QTest::newRow("same identifier replaces")
+        << QList<Step>{scheduleAt(a, 60, QStringLiteral("first")),
+                       scheduleAt(a, 90, QStringLiteral("second")), advancing(60), checking()}
+        << QStringList{} << QStringList{a};
+    QTest::newRow("replacement fires once")
+        << QList<Step>{scheduleAt(a, 60, QStringLiteral("first")),
+                       scheduleAt(a, 90, QStringLiteral("second")), advancing(90), checking(),
+                       checking()}
+        << QStringList{QStringLiteral("second")} << QStringList{};
+    QTest::newRow("withdraw by identifier")
+        << QList<Step>{scheduleAt(a, 30), scheduleAt(b, 30), withdrawing(a), advancing(30),
+                       checking()}
+        << QStringList{b} << QStringList{};
+    QTest::newRow("withdraw unknown leaves others")
+        << QList<Step>{scheduleAt(a, 30), withdrawing(QStringLiteral("nothing")), advancing(30),
+                       checking()}
+        << QStringList{a} << QStringList{};
+    QTest::newRow("due together fire oldest first")
+        << QList<Step>{scheduleAt(b, 20), scheduleAt(a, 10), advancing(30), checking()}
+        << QStringList{a, b} << QStringList{};
+    QTest::newRow("survives a restart")
+        << QList<Step>{scheduleAt(a, 60), advancing(30), restarting(), advancing(30), checking()}
+        << QStringList{a} << QStringList{};
+    QTest::newRow("overdue at restart is dropped, not fired")
+        << QList<Step>{scheduleAt(a, 60), scheduleAt(b, 600), advancing(61), restarting(),
+                       checking()}
+        << QStringList{} << QStringList{b};
+    QTest::newRow("dropped stays dropped")
+        << QList<Step>{scheduleAt(a, 60), advancing(61), restarting(),
+                       advancing(-61),    restarting(),  checking()}
+        << QStringList{} << QStringList{};
+    QTest::newRow("withdrawn stays withdrawn after restart")
+        << QList<Step>{scheduleAt(a, 60), withdrawing(a), restarting()} << QStringList{}
+        << QStringList{};
+    QTest::newRow("fired is not fired again after restart")
+        << QList<Step>{scheduleAt(a, 10), advancing(10), checking(), advancing(-5),
+                       restarting(),      advancing(5),  checking()}
+        << QStringList{a} << QStringList{};
+    // A suspend while running: the clock leaps past the moment; the alert still fires.
+    QTest::newRow("clock jumps past the moment while running")
+        << QList<Step>{scheduleAt(a, 120), advancing(3 * 3600), checking()} << QStringList{a}
+        << QStringList{};
+    QTest::newRow("clock set back delays the alert")
+        << QList<Step>{scheduleAt(a, 60), advancing(-600), advancing(659), checking()}
+        << QStringList{} << QStringList{a};
+}
+
+void TestAlertScheduler::scenarios() {
+    QFETCH(QList<Step>, steps);
+    QFETCH(QStringList, fired);
+    QFETCH(QStringList, pending);
+
+    auto scheduler = makeScheduler();
+    for (const Step &step : steps) {
+        QString error;
+        switch (step.kind) {
+        case Step::schedule:
+            QVERIFY2(scheduler->schedule({step.identifier, step.title, QStringLiteral("body"),
+                                          NotificationType::travelApproaching,
+                                          m_clock.now().addSecs(step.seconds)},
+                                         &error),
+                     qPrintable(error));
+            break;
+        case Step::withdraw:
+            QVERIFY2(scheduler->withdraw({step.identifier}, &error), qPrintable(error));
+            break;
+        case Step::advance:
+            m_clock.advance(step.seconds);
+            break;
+        case Step::restart:
+            scheduler.reset();
+            scheduler = makeScheduler();
+            break;
+        case Step::check:
+            scheduler->checkDue();
+            break;
+        }
+    }
+    QCOMPARE(m_fired, fired);
+    QStringList left;
+    for (const PendingAlert &alert : scheduler->pending())
+        left.append(alert.identifier);
+    QCOMPARE(left, pending);
+}
+
+void TestAlertScheduler::timerNoticesClockJumpWithoutLongWait() {
+    auto scheduler = makeScheduler();
+    scheduler->setCheckInterval(20ms);
+    QString error;
+    QVERIFY(scheduler->schedule({QStringLiteral("travel_2min_alert"), QStringLiteral("t"),
+                                 QStringLiteral("b"), NotificationType::travelApproaching,
+                                 m_clock.now().addSecs(600)},
+                                &error));
+    // Ten minutes of wall time pass at once, as across a suspend; no monotonic timer is
+    // waiting for them.
+    m_clock.advance(600);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fired, QStringList{QStringLiteral("t")}, 2000);
+}
+
+void TestAlertScheduler::watchesOnlyWhilePending() {
+    auto scheduler = makeScheduler();
+    QVERIFY(!scheduler->isWatching());
+    QString error;
+    QVERIFY(scheduler->schedule({QStringLiteral("x"), QStringLiteral("t"), QStringLiteral("b"),
+                                 NotificationType::landed, m_clock.now().addSecs(5)},
+                                &error));
+    QVERIFY(scheduler->isWatching());
+    QVERIFY(scheduler->withdraw({QStringLiteral("x")}, &error));
+    QVERIFY(!scheduler->isWatching());
+}
+
+void TestAlertScheduler::unreadableFileStartsEmptyAndIsReplaced() {
+    QVERIFY(QDir().mkpath(QFileInfo(filePath()).absolutePath()));
+    QFile file(filePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"alerts\": [ {\"identifier\": ");
+    file.close();
+
+    auto scheduler = makeScheduler();
+    QVERIFY(!scheduler->loadError().isEmpty());
+    QVERIFY(scheduler->pending().isEmpty());
+
+    QString error;
+    QVERIFY(scheduler->schedule({QStringLiteral("y"), QStringLiteral("t"), QStringLiteral("b"),
+                                 NotificationType::landed, m_clock.now().addSecs(5)},
+                                &error));
+    scheduler = makeScheduler();
+    QVERIFY(scheduler->loadError().isEmpty());
+    QCOMPARE(scheduler->pending().size(), 1);
+}
+
+void TestAlertScheduler::unsavableAlertIsKeptForThisRunAndReported() {
+    // A plain file where the folder should be: creating the folder fails even for root.
+    QFile blocker(m_dir->filePath(QStringLiteral("state")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    auto scheduler = makeScheduler();
+    QString error;
+    QVERIFY(!scheduler->schedule({QStringLiteral("z"), QStringLiteral("t"), QStringLiteral("b"),
+                                  NotificationType::landed, m_clock.now().addSecs(5)},
+                                 &error));
+    QVERIFY(!error.isEmpty());
+    m_clock.advance(5);
+    scheduler->checkDue();
+    QCOMPARE(m_fired, QStringList{QStringLiteral("t")});
+}
+
+QTEST_GUILESS_MAIN(TestAlertScheduler)
+#include "tst_alertscheduler.moc"
