@@ -1,0 +1,148 @@
+#include "core/api/qtnetworksession.h"
+
+#include "core/util/logging.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrlQuery>
+
+namespace quillmere {
+
+namespace {
+
+struct Transfer {
+    QByteArray body;
+    bool tooLarge = false;
+    bool abandoned = false;
+};
+
+// Errors of the transport itself. An HTTP error status (403, 404, 500, ...) maps to a content or
+// server error and still carries a complete reply.
+bool isTransportFailure(QNetworkReply::NetworkError error) {
+    const int code = int(error);
+    return (code >= 1 && code <= 99) || error == QNetworkReply::ProtocolFailure ||
+           error == QNetworkReply::ProtocolUnknownError;
+}
+
+// Some of Qt's error texts quote the address, which holds the key.
+QString scrubbed(QString text, const QUrl &url) {
+    const QString masked = redactedUrl(url);
+    for (const QString &form :
+         {url.toString(QUrl::FullyEncoded), url.toString(), url.toDisplayString()}) {
+        if (!form.isEmpty())
+            text.replace(form, masked);
+    }
+    const QUrlQuery query(url);
+    for (const QUrl::ComponentFormattingOption format : {QUrl::FullyEncoded, QUrl::FullyDecoded}) {
+        const QString key = query.queryItemValue(QStringLiteral("key"), format);
+        if (!key.isEmpty())
+            text.replace(key, QStringLiteral("***"));
+    }
+    return text;
+}
+
+// Moves what has arrived into the body, or gives up once the body would pass the cap.
+void drain(QNetworkReply *reply, Transfer &transfer, qint64 cap) {
+    if (transfer.tooLarge || transfer.abandoned || !reply->isOpen())
+        return;
+    if (transfer.body.size() + reply->bytesAvailable() > cap) {
+        transfer.tooLarge = true;
+        transfer.body.clear();
+        if (reply->isRunning())
+            reply->abort();
+        return;
+    }
+    transfer.body.append(reply->readAll());
+}
+
+NetworkResult resultOf(QNetworkReply *reply, const Transfer &transfer, const QUrl &url) {
+    NetworkResult result;
+    if (transfer.tooLarge) {
+        result.errorDescription =
+            QCoreApplication::translate("QtNetworkSession", "The reply is too large.");
+        return result;
+    }
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && !isTransportFailure(error)) {
+        result.ok = true;
+        result.httpStatus = status.toInt();
+        result.body = transfer.body;
+        return result;
+    }
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+        // Our own aborts are handled above, so a cancel here is the transfer timeout firing.
+        result.errorDescription =
+            QCoreApplication::translate("QtNetworkSession", "The request timed out.");
+    } else if (error == QNetworkReply::NoError) {
+        result.errorDescription = QCoreApplication::translate(
+            "QtNetworkSession", "The server did not send an HTTP reply.");
+    } else {
+        result.errorDescription = scrubbed(reply->errorString(), url);
+    }
+    return result;
+}
+
+} // namespace
+
+QtNetworkSession::QtNetworkSession(qint64 maxBodySize)
+    : m_manager(std::make_unique<QNetworkAccessManager>())
+    , m_maxBodySize(maxBodySize) {
+    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+QtNetworkSession::~QtNetworkSession() = default;
+
+void QtNetworkSession::get(const NetworkRequest &request, QObject *context, Completion done) {
+    Q_ASSERT(context);
+    if (!context)
+        return;
+
+    QNetworkRequest networkRequest(request.url);
+    networkRequest.setTransferTimeout(int(request.timeout.count()));
+    if (request.ignoreCache) {
+        networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                                    QNetworkRequest::AlwaysNetwork);
+        networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    }
+
+    QNetworkReply *reply = m_manager->get(networkRequest);
+    auto transfer = std::make_shared<Transfer>();
+    const qint64 cap = m_maxBodySize;
+    QPointer<QObject> receiver(context);
+    const QUrl url = request.url;
+
+    // Read as it arrives, so an oversized reply is dropped before it fills memory.
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [reply, transfer, cap] { drain(reply, *transfer, cap); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer, cap] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > cap && !transfer->tooLarge) {
+            transfer->tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(context, &QObject::destroyed, reply, [reply, transfer] {
+        transfer->abandoned = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, transfer, cap, receiver, url, done = std::move(done)] {
+                         reply->deleteLater();
+                         if (transfer->abandoned || !receiver)
+                             return;
+                         drain(reply, *transfer, cap);
+                         const NetworkResult result = resultOf(reply, *transfer, url);
+                         transfer->body.clear();
+                         // Queued, so a callback never runs inside Qt's signal emission, and
+                         // Qt drops it should the receiver go away before it is delivered.
+                         QMetaObject::invokeMethod(
+                             receiver.data(), [done, result] { done(result); },
+                             Qt::QueuedConnection);
+                     });
+}
+
+} // namespace quillmere

@@ -1,0 +1,93 @@
+#include "support/loopbackserver.h"
+
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace quillmere;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Sends raw bytes in the given pieces, each after the previous one has left, and returns
+// everything the server sent until it closed the connection.
+QByteArray exchange(const QUrl &base, const QList<QByteArray> &pieces) {
+    // The server runs on this thread, so wait by spinning the event loop, never by blocking.
+    QTcpSocket socket;
+    QByteArray received;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
+    socket.connectToHost(base.host(), quint16(base.port()));
+    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }))
+        return {};
+    for (const QByteArray &piece : pieces) {
+        socket.write(piece);
+        // Let the server read each piece on its own.
+        if (!QTest::qWaitFor([&] { return socket.bytesToWrite() == 0; }))
+            return {};
+        QTest::qWait(20);
+    }
+    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }))
+        return {};
+    received += socket.readAll();
+    return received;
+}
+
+} // namespace
+
+class TestLoopbackServer : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void requestSplitAcrossReads();
+    void queuedRepliesComeFirstInOrder();
+    void unknownRouteIs404();
+};
+
+void TestLoopbackServer::requestSplitAcrossReads() {
+    LoopbackServer server;
+    server.setReply(QStringLiteral("user/"), LoopbackReply::json("{\"ok\":1}"));
+    QSignalSpy received(&server, &LoopbackServer::requestReceived);
+
+    const QByteArray reply =
+        exchange(server.baseUrl(),
+                 {"GET /user/?key=A%26B HT", "TP/1.1\r\nHost: x\r\nX-Te", "st: yes\r\n", "\r\n"});
+
+    QVERIFY(reply.startsWith("HTTP/1.1 200 OK\r\n"));
+    QVERIFY(reply.endsWith("\r\n\r\n{\"ok\":1}"));
+    QCOMPARE(received.size(), 1);
+    const LoopbackRequest request = server.lastRequest();
+    QCOMPARE(request.method, QByteArray("GET"));
+    QCOMPARE(request.path, QStringLiteral("/user/"));
+    QCOMPARE(request.query, QByteArray("key=A%26B"));
+    QCOMPARE(request.queryItem(QStringLiteral("key")), QStringLiteral("A&B"));
+    QCOMPARE(request.header("x-test"), QByteArray("yes"));
+}
+
+void TestLoopbackServer::queuedRepliesComeFirstInOrder() {
+    LoopbackServer server;
+    server.enqueueReply(QStringLiteral("/poll"), LoopbackReply::json("first"));
+    server.enqueueReply(QStringLiteral("poll"), LoopbackReply::json("second", 500));
+    server.setReply(QStringLiteral("poll"), LoopbackReply::json("standing"));
+
+    const QByteArray request = "GET /poll?n=1 HTTP/1.1\r\nHost: x\r\n\r\n";
+    QVERIFY(exchange(server.baseUrl(), {request}).endsWith("\r\n\r\nfirst"));
+    const QByteArray second = exchange(server.baseUrl(), {request});
+    QVERIFY(second.startsWith("HTTP/1.1 500 "));
+    QVERIFY(second.endsWith("\r\n\r\nsecond"));
+    QVERIFY(exchange(server.baseUrl(), {request}).endsWith("\r\n\r\nstanding"));
+    QCOMPARE(server.requestsFor(QStringLiteral("poll")).size(), 3);
+}
+
+void TestLoopbackServer::unknownRouteIs404() {
+    LoopbackServer server;
+    server.enqueueReply(QStringLiteral("once"), LoopbackReply::json("{}"));
+    const QByteArray request = "GET /once HTTP/1.1\r\nHost: x\r\n\r\n";
+    QVERIFY(exchange(server.baseUrl(), {request}).startsWith("HTTP/1.1 200 "));
+    // An emptied queue without a standing reply answers like an unknown route.
+    QVERIFY(exchange(server.baseUrl(), {request}).startsWith("HTTP/1.1 404 "));
+    QVERIFY(exchange(server.baseUrl(), {"GET /elsewhere HTTP/1.1\r\n\r\n"})
+                .startsWith("HTTP/1.1 404 "));
+}
+
+QTEST_GUILESS_MAIN(TestLoopbackServer)
+#include "tst_loopbackserver.moc"

@@ -1,0 +1,243 @@
+#include "core/api/qtnetworksession.h"
+
+#include "support/loopbackserver.h"
+
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace quillmere;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString testKey = QStringLiteral("TESTKEY0123456789");
+
+struct Outcome {
+    int calls = 0;
+    NetworkResult result;
+};
+
+// Sends one GET and waits (bounded) for its completion.
+Outcome fetch(NetworkSession &session, const QUrl &url,
+              std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+    Outcome outcome;
+    QObject context;
+    QEventLoop loop;
+    NetworkRequest request;
+    request.url = url;
+    request.timeout = timeout;
+    session.get(request, &context, [&](const NetworkResult &result) {
+        ++outcome.calls;
+        outcome.result = result;
+        loop.quit();
+    });
+    QTimer::singleShot(20s, &loop, &QEventLoop::quit);
+    if (outcome.calls == 0)
+        loop.exec();
+    // Let anything queued behind the completion run, so a second call would be seen.
+    QCoreApplication::processEvents();
+    return outcome;
+}
+
+} // namespace
+
+class TestQtNetworkSession : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_server.isListening()); }
+    void init() {
+        m_server.clearRoutes();
+        m_server.clearRequests();
+    }
+
+    void httpRepliesAreResults_data();
+    void httpRepliesAreResults();
+    void transportFailures_data();
+    void transportFailures();
+    void silentServerTimesOut();
+    void hugeBodyArrivesWhole();
+    void oversizedBodyIsAbandoned_data();
+    void oversizedBodyIsAbandoned();
+    void destroyedContextIsNeverCalled();
+    void requestArrivesIntact_data();
+    void requestArrivesIntact();
+
+private:
+    LoopbackServer m_server;
+};
+
+void TestQtNetworkSession::httpRepliesAreResults_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("200") << 200 << QByteArray(R"({"name":"Tester","level":12})");
+    QTest::newRow("200 empty") << 200 << QByteArray();
+    QTest::newRow("403") << 403 << QByteArray(R"({"error":"forbidden"})");
+    QTest::newRow("404") << 404 << QByteArray("<html>not here</html>");
+    QTest::newRow("500") << 500 << QByteArray("server trouble");
+    QTest::newRow("502") << 502 << QByteArray("bad gateway");
+}
+
+void TestQtNetworkSession::httpRepliesAreResults() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    m_server.setReply(QStringLiteral("user/"), LoopbackReply::json(body, status));
+
+    QtNetworkSession session;
+    const Outcome outcome = fetch(session, m_server.url(QStringLiteral("user/?key=") + testKey));
+
+    QCOMPARE(outcome.calls, 1);
+    QVERIFY2(outcome.result.ok, qPrintable(outcome.result.errorDescription));
+    QCOMPARE(outcome.result.httpStatus, std::optional<int>(status));
+    QCOMPARE(outcome.result.body, body);
+}
+
+void TestQtNetworkSession::transportFailures_data() {
+    QTest::addColumn<int>("behaviour"); // -1: nothing listens
+    QTest::newRow("connection refused") << -1;
+    QTest::newRow("closed without reply") << int(LoopbackReply::Behaviour::CloseImmediately);
+    QTest::newRow("body cut off") << int(LoopbackReply::Behaviour::CutBody);
+}
+
+void TestQtNetworkSession::transportFailures() {
+    QFETCH(int, behaviour);
+    QUrl base = m_server.baseUrl();
+    if (behaviour < 0) {
+        base = LoopbackServer::closedPortUrl();
+        QVERIFY(base.isValid());
+    } else {
+        m_server.setReply(QStringLiteral("user/"),
+                          LoopbackReply::withBehaviour(LoopbackReply::Behaviour(behaviour)));
+    }
+
+    QtNetworkSession session;
+    const Outcome outcome =
+        fetch(session, base.resolved(QUrl(QStringLiteral("user/?key=") + testKey)));
+
+    QCOMPARE(outcome.calls, 1);
+    QVERIFY(!outcome.result.ok);
+    QVERIFY(!outcome.result.errorDescription.isEmpty());
+    QVERIFY(!outcome.result.errorDescription.contains(testKey));
+    QVERIFY(outcome.result.body.isEmpty());
+}
+
+void TestQtNetworkSession::silentServerTimesOut() {
+    m_server.setReply(QStringLiteral("user/"),
+                      LoopbackReply::withBehaviour(LoopbackReply::Behaviour::NeverAnswer));
+    QSignalSpy abandoned(&m_server, &LoopbackServer::requestAbandoned);
+
+    QtNetworkSession session;
+    const Outcome outcome =
+        fetch(session, m_server.url(QStringLiteral("user/?key=") + testKey), 300ms);
+
+    QCOMPARE(outcome.calls, 1);
+    QVERIFY(!outcome.result.ok);
+    QCOMPARE(outcome.result.errorDescription, QStringLiteral("The request timed out."));
+    // The session really hung up rather than leaving the connection open.
+    QTRY_VERIFY_WITH_TIMEOUT(!abandoned.isEmpty(), 5000);
+}
+
+void TestQtNetworkSession::hugeBodyArrivesWhole() {
+    const qint64 size = qint64(10) * 1024 * 1024;
+    m_server.setReply(QStringLiteral("big"), LoopbackReply::huge(size));
+
+    QtNetworkSession session;
+    const Outcome outcome = fetch(session, m_server.url(QStringLiteral("big")));
+
+    QCOMPARE(outcome.calls, 1);
+    QVERIFY2(outcome.result.ok, qPrintable(outcome.result.errorDescription));
+    QCOMPARE(outcome.result.body.size(), size);
+    QVERIFY(outcome.result.body == LoopbackReply::hugeBodyPattern(size));
+}
+
+void TestQtNetworkSession::oversizedBodyIsAbandoned_data() {
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("length announced") << true;
+    QTest::newRow("length unknown") << false;
+}
+
+void TestQtNetworkSession::oversizedBodyIsAbandoned() {
+    QFETCH(bool, announced);
+    const qint64 cap = 1024 * 1024;
+    LoopbackReply reply = LoopbackReply::huge(4 * cap);
+    reply.sendContentLength = announced;
+    m_server.setReply(QStringLiteral("big"), reply);
+    m_server.setReply(QStringLiteral("fits"), LoopbackReply::huge(cap));
+
+    QtNetworkSession session(cap);
+    const Outcome tooLarge = fetch(session, m_server.url(QStringLiteral("big")));
+    QCOMPARE(tooLarge.calls, 1);
+    QVERIFY(!tooLarge.result.ok);
+    QCOMPARE(tooLarge.result.errorDescription, QStringLiteral("The reply is too large."));
+    QVERIFY(tooLarge.result.body.isEmpty());
+
+    // Exactly at the cap is still accepted.
+    const Outcome fits = fetch(session, m_server.url(QStringLiteral("fits")));
+    QVERIFY2(fits.result.ok, qPrintable(fits.result.errorDescription));
+    QCOMPARE(fits.result.body.size(), cap);
+}
+
+void TestQtNetworkSession::destroyedContextIsNeverCalled() {
+    m_server.setReply(QStringLiteral("slow"), LoopbackReply::json("{}").after(300ms));
+    m_server.setReply(QStringLiteral("later"), LoopbackReply::json("{}").after(600ms));
+    QSignalSpy received(&m_server, &LoopbackServer::requestReceived);
+    QSignalSpy abandoned(&m_server, &LoopbackServer::requestAbandoned);
+
+    QtNetworkSession session;
+    int calls = 0;
+    auto context = std::make_unique<QObject>();
+    NetworkRequest request;
+    request.url = m_server.url(QStringLiteral("slow?key=") + testKey);
+    session.get(request, context.get(), [&calls](const NetworkResult &) { ++calls; });
+    QVERIFY(received.wait(5000));
+    context.reset();
+
+    // The abandoned request is hung up, and a later request on a live context still completes
+    // after the first reply would have been due.
+    QTRY_COMPARE_WITH_TIMEOUT(abandoned.size(), 1, 5000);
+    QCOMPARE(abandoned.first().first().value<LoopbackRequest>().path, QStringLiteral("/slow"));
+    const Outcome later = fetch(session, m_server.url(QStringLiteral("later")));
+    QVERIFY(later.result.ok);
+    QCOMPARE(calls, 0);
+}
+
+void TestQtNetworkSession::requestArrivesIntact_data() {
+    QTest::addColumn<bool>("ignoreCache");
+    QTest::newRow("ignoring caches") << true;
+    QTest::newRow("default caching") << false;
+}
+
+void TestQtNetworkSession::requestArrivesIntact() {
+    QFETCH(bool, ignoreCache);
+    m_server.setReply(QStringLiteral("user/"), LoopbackReply::json("{}"));
+    const QByteArray query = "selections=basic,bars&key=TESTKEY%26X%3D1%23y";
+    QUrl url = m_server.url(QStringLiteral("user/"));
+    url.setQuery(QString::fromLatin1(query));
+
+    QtNetworkSession session;
+    QObject context;
+    bool done = false;
+    NetworkRequest request;
+    request.url = url;
+    request.ignoreCache = ignoreCache;
+    session.get(request, &context, [&done](const NetworkResult &) { done = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+
+    QCOMPARE(m_server.requests().size(), 1);
+    const LoopbackRequest received = m_server.lastRequest();
+    QCOMPARE(received.method, QByteArray("GET"));
+    QCOMPARE(received.path, QStringLiteral("/user/"));
+    QCOMPARE(received.query, query);
+    QCOMPARE(received.queryItem(QStringLiteral("key")), QStringLiteral("TESTKEY&X=1#y"));
+    QVERIFY(received.body.isEmpty());
+    // Qt asks intermediaries for a fresh copy only when told to bypass caches.
+    QCOMPARE(received.header("Cache-Control") == "no-cache", ignoreCache);
+    QVERIFY(!received.hasHeader("If-None-Match"));
+    QVERIFY(!received.hasHeader("If-Modified-Since"));
+}
+
+QTEST_GUILESS_MAIN(TestQtNetworkSession)
+#include "tst_qtnetworksession.moc"
