@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 
 namespace quillmere {
@@ -9,6 +10,9 @@ class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
     virtual void open(const QUrl &url) = 0;
+    // For an address still in text form, such as a stored quick link. QUrl lower-cases the
+    // scheme, so only an opener that sees the text can send "HTTPS:" to the default handler.
+    virtual void openAddress(const QString &address) { open(QUrl(address)); }
 };
 
 } // namespace quillmere

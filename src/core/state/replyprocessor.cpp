@@ -1,5 +1,7 @@
 #include "core/state/replyprocessor.h"
 
+#include "core/model/jsonread.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -18,14 +20,7 @@ std::optional<TornAPIErrorInfo> findTornAPIError(const QByteArray &body) {
         return std::nullopt;
     TornAPIErrorInfo info;
     info.message = message.toString();
-    const QJsonValue code = errorObject.value(QLatin1String("code"));
-    // A whole number only; anything else counts as no code.
-    if (code.isDouble()) {
-        const double value = code.toDouble();
-        const qint64 whole = code.toInteger(0);
-        if (static_cast<double>(whole) == value)
-            info.code = whole;
-    }
+    info.code = jsonread::integer(errorObject.value(QLatin1String("code"))).value_or(0);
     return info;
 }
 

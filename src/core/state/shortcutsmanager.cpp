@@ -36,7 +36,7 @@ void ShortcutsManager::openURL(const QString &text) {
     const QUrl url(text, QUrl::StrictMode);
     if (text.isEmpty() || !url.isValid() || url.scheme().isEmpty())
         return;
-    m_opener.open(url);
+    m_opener.openAddress(text);
 }
 
 } // namespace quillmere

@@ -1,19 +1,13 @@
 #include "core/util/jsonfieldreader.h"
 
+#include "core/model/jsonread.h"
+
 #include "core/util/referencedate.h"
 
 namespace quillmere {
 
 std::optional<qint64> JsonFieldReader::integerValue(const QJsonValue &value) {
-    if (!value.isDouble())
-        return std::nullopt;
-    // toInteger() falls back to its argument for fractions and out-of-range numbers; two
-    // different fallbacks tell a real value from a fallback.
-    const qint64 first = value.toInteger(0);
-    const qint64 second = value.toInteger(1);
-    if (first != second)
-        return std::nullopt;
-    return first;
+    return jsonread::integer(value);
 }
 
 QJsonValue JsonFieldReader::required(QLatin1String key) {

@@ -31,7 +31,7 @@ public:
     void open(const QUrl &url) override;
     // Same as open, for an address still in text form: QUrl lower-cases the scheme, so only here
     // can "HTTPS:" be told apart from "https:".
-    void openAddress(const QString &address);
+    void openAddress(const QString &address) override;
 
     // Where the browser would be started from; absent when it is not installed.
     std::optional<QString> findBrowser(PreferredBrowser browser) const;
