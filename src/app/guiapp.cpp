@@ -1,8 +1,21 @@
 #include "app/guiapp.h"
 
+#include "app/desktopservices.h"
+#include "app/singleinstance.h"
+#include "app/traycontroller.h"
+#include "core/model/appearancemode.h"
+#include "platform/tray/statusnotifieritem.h"
+#include "ui/style/appearance.h"
+#include "ui/window/panelwindow.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDBusConnection>
+#include <QSystemTrayIcon>
 #include <QtGlobal>
 
 #include <cstdio>
+#include <memory>
 
 namespace quillmere {
 
@@ -17,8 +30,6 @@ bool hasGraphicalSession() {
 } // namespace
 
 int runGuiApp(int argc, char **argv) {
-    Q_UNUSED(argc)
-    Q_UNUSED(argv)
     if (!hasGraphicalSession()) {
         std::fputs("quillmere: no graphical session found (neither DISPLAY nor WAYLAND_DISPLAY is "
                    "set).\nStart it from your desktop, or run `quillmere --check` to test your "
@@ -26,8 +37,66 @@ int runGuiApp(int argc, char **argv) {
                    stderr);
         return 1;
     }
-    std::fputs("quillmere: the tray app is not built yet; use --check.\n", stderr);
-    return 1;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Quillmere"));
+    QApplication::setDesktopFileName(QStringLiteral("quillmere"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance(SingleInstance::defaultSocketPath());
+    if (instance.notifyRunningInstance()) {
+        std::fputs("quillmere: already running; showing its window.\n", stdout);
+        return 0;
+    }
+    if (!instance.listen())
+        std::fputs("quillmere: could not claim the single-instance socket.\n", stderr);
+
+    DesktopServices services(AppConfig::fromEnvironment());
+    AppState &state = services.appState();
+    SettingsStore &settings = services.settings();
+
+    const auto applyMode = [&app](const QString &mode) {
+        applyAppearance(app, appearanceModeFromString(mode));
+    };
+    applyMode(settings.appearanceMode());
+    QObject::connect(&settings, &SettingsStore::appearanceModeChanged, &app, applyMode);
+
+    Notifier &notifier = services.notifier();
+    PanelWindow panel(
+        state, services.apiKeys(), services.urlOpener(),
+        [&notifier](std::function<void()> done) { notifier.requestPermission(std::move(done)); });
+    QObject::connect(&panel, &PanelWindow::quitRequested, &app, &QApplication::quit);
+
+    // Qt decides once per process whether its own tray may use D-Bus, so the fallback icon is
+    // only created after we know our item has no watcher to talk to.
+    std::unique_ptr<StatusNotifierItem> item;
+    std::unique_ptr<QSystemTrayIcon> fallback;
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && StatusNotifierItem::watcherPresent(bus)) {
+        item = std::make_unique<StatusNotifierItem>(bus);
+    } else if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        fallback = std::make_unique<QSystemTrayIcon>();
+        fallback->show();
+    }
+    std::unique_ptr<TrayController> tray;
+    if (item || fallback) {
+        tray = std::make_unique<TrayController>(state, item.get(), fallback.get());
+        QObject::connect(tray.get(), &TrayController::activated, &panel, [&panel](QPoint position) {
+            panel.toggleNear(position.isNull() ? QCursor::pos() : position);
+        });
+    } else {
+        // No tray at all (GNOME without its extension): an ordinary window, so the app is never
+        // invisible.
+        panel.setPopup(false);
+        panel.show();
+    }
+    QObject::connect(&instance, &SingleInstance::showRequested, &panel, [&panel] {
+        panel.showNear(QCursor::pos());
+        panel.raise();
+        panel.activateWindow();
+    });
+
+    return app.exec();
 }
 
 } // namespace quillmere

@@ -162,6 +162,11 @@ QPixmap symbolPixmap(const QString &name, int px, const QColor &color, qreal dpr
     return pixmap;
 }
 
+bool symbolIsOutlined(const QString &name) {
+    const SymbolEntry *entry = findSymbol(name);
+    return entry && entry->outlined;
+}
+
 QStringList allSymbolNames() {
     QStringList names;
     names.reserve(qsizetype(symbolTable.size()));

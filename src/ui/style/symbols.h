@@ -26,6 +26,9 @@ QFont symbolFont(int pixelSize);
 // symbolGlyph() gives the filled glyph for both.
 QPixmap symbolPixmap(const QString &name, int px, const QColor &color, qreal dpr = 1);
 
+// True for the symbols drawn as an outline of their filled glyph (see symbolPixmap).
+bool symbolIsOutlined(const QString &name);
+
 // Every symbol name the table knows, sorted.
 QStringList allSymbolNames();
 

@@ -1,0 +1,81 @@
+#include "app/traycontroller.h"
+
+#include "core/state/appstate.h"
+#include "core/state/menubarlabel.h"
+#include "platform/tray/statusnotifieritem.h"
+#include "platform/tray/trayiconrenderer.h"
+#include "ui/style/symbols.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+namespace quillmere {
+
+namespace {
+
+// Panels that show no label (KDE Plasma, waybar) still see the plane while flying.
+const QString flyingSymbol = QStringLiteral("airplane");
+
+QList<QImage> renderTrayImages(const QString &symbol) {
+    const QString glyph = symbolGlyph(symbol);
+    const char32_t codePoint = glyph.isEmpty() ? U'?' : glyph.toUcs4().value(0);
+    const auto style = symbolIsOutlined(symbol) ? TrayIconRenderer::GlyphStyle::Outlined
+                                                : TrayIconRenderer::GlyphStyle::Filled;
+    return TrayIconRenderer::renderSymbol(symbolFont(32), codePoint, style);
+}
+
+} // namespace
+
+TrayController::TrayController(AppState &state, StatusNotifierItem *item, QSystemTrayIcon *fallback,
+                               QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_item(item)
+    , m_fallback(fallback) {
+    connect(&state, &AppState::dataChanged, this, &TrayController::refresh);
+    connect(&state, &AppState::errorMsgChanged, this, &TrayController::refresh);
+    connect(&state, &AppState::travelSecondsRemainingChanged, this, &TrayController::refresh);
+    if (m_item)
+        connect(m_item, &StatusNotifierItem::activated, this, &TrayController::activated);
+    if (m_fallback) {
+        connect(m_fallback, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::Trigger ||
+                        reason == QSystemTrayIcon::DoubleClick)
+                        Q_EMIT activated(m_fallback->geometry().center());
+                });
+    }
+    refresh();
+}
+
+void TrayController::refresh() {
+    const MenuBarContent content =
+        menuBarContent(m_state.data(), m_state.errorMsg(), m_state.travelSecondsRemaining());
+    const QString text = content.text.value_or(QString());
+    setIconSymbol(content.text ? flyingSymbol : content.symbol.value_or(QStringLiteral("bolt")));
+    if (text == m_text)
+        return;
+    m_text = text;
+    if (m_item)
+        m_item->setLabel(text);
+    if (m_fallback)
+        m_fallback->setToolTip(text.isEmpty() ? StatusNotifierItem::title() : text);
+}
+
+void TrayController::setIconSymbol(const QString &symbol) {
+    if (symbol == m_iconSymbol)
+        return;
+    m_iconSymbol = symbol;
+    const QList<QImage> images = renderTrayImages(symbol);
+    if (m_item)
+        m_item->setIcon(images);
+    if (m_fallback) {
+        QIcon icon;
+        for (const QImage &image : images)
+            icon.addPixmap(QPixmap::fromImage(image));
+        m_fallback->setIcon(icon);
+    }
+}
+
+} // namespace quillmere
