@@ -88,6 +88,7 @@ int runGuiApp(int argc, char **argv) {
         // No tray at all (GNOME without its extension): an ordinary window, so the app is never
         // invisible.
         panel.setPopup(false);
+        QApplication::setQuitOnLastWindowClosed(true);
         panel.show();
     }
     QObject::connect(&instance, &SingleInstance::showRequested, &panel, [&panel] {

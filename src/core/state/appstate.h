@@ -96,6 +96,7 @@ public:
     LoginItem &launchAtLogin() const { return m_services.launchAtLogin; }
     ShortcutsManager &shortcutsManager() const { return *m_shortcuts; }
     Watchlist &watchlist() const { return *m_watchlist; }
+    UrlOpener &urlOpener() const { return m_services.urlOpener; }
     const AppConfig &config() const { return m_services.config; }
     const Clock &clock() const { return m_services.clock; }
     SettingsStore &settings() const { return m_services.settings; }

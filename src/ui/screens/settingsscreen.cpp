@@ -1,0 +1,550 @@
+#include "ui/screens/settingsscreen.h"
+
+#include "core/model/appearancemode.h"
+#include "core/model/preferredbrowser.h"
+#include "core/services/loginitem.h"
+#include "core/settings/apikeystore.h"
+#include "core/settings/settingsstore.h"
+#include "core/state/appstate.h"
+#include "ui/screens/creditsinfo.h"
+#include "ui/screens/creditsscreen.h"
+#include "ui/screens/pagelinks.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/divider.h"
+#include "ui/widgets/fitscrollarea.h"
+#include "ui/widgets/pagestack.h"
+#include "ui/widgets/roundedpanel.h"
+#include "ui/widgets/segmentedcontrol.h"
+#include "ui/widgets/symbolbutton.h"
+#include "ui/widgets/symbollabel.h"
+#include "ui/widgets/themedlabel.h"
+#include "ui/widgets/toggleswitch.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace quillmere {
+
+namespace {
+
+// The platform's customary padding around blocks.
+constexpr int defaultPadding = 16;
+constexpr int rowSymbolBox = 20;
+constexpr int rowSymbolSize = 15;
+
+// Which parts of the game API the program reads, and what for.
+const QList<std::pair<QString, QString>> &apiSelections() {
+    static const QList<std::pair<QString, QString>> selections{
+        {QStringLiteral("basic"), QStringLiteral("Player name, ID, basic info")},
+        {QStringLiteral("bars"), QStringLiteral("Energy, Nerve, Happy, Life bars")},
+        {QStringLiteral("cooldowns"), QStringLiteral("Drug, Medical, Booster cooldowns")},
+        {QStringLiteral("travel"), QStringLiteral("Travel status and destination")},
+        {QStringLiteral("profile"), QStringLiteral("Battle stats, faction info")},
+        {QStringLiteral("events"), QStringLiteral("Recent events feed")},
+        {QStringLiteral("messages"), QStringLiteral("Unread message count")},
+        {QStringLiteral("market"), QStringLiteral("Item watchlist prices")},
+    };
+    return selections;
+}
+
+SymbolButton *prominentButton(const QString &text, const QString &objectName, QWidget *parent) {
+    auto *button = new SymbolButton(text, parent);
+    button->setObjectName(objectName);
+    button->setFontRole(FontRole::body, QFont::DemiBold);
+    button->setTextColor(NamedColor::white);
+    button->setFill(ThemeFill{NamedColor::accent, 1.0});
+    button->setCornerRadius(6);
+    button->setPadding({14, 5, 14, 5});
+    return button;
+}
+
+SymbolButton *plainLink(const QString &text, const QString &objectName, QWidget *parent) {
+    auto *link = new SymbolButton(text, parent);
+    link->setObjectName(objectName);
+    link->setFontRole(FontRole::caption);
+    link->setTextColor(NamedColor::accent);
+    link->setPadding({2, 2, 2, 2});
+    return link;
+}
+
+// A preference row: symbol in a fixed box, then the control.
+QHBoxLayout *preferenceRow(const QString &symbol, QWidget *parent) {
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto *icon = new SymbolLabel(symbol, rowSymbolSize, NamedColor::secondary, parent);
+    icon->setBoxWidth(rowSymbolBox);
+    row->addWidget(icon);
+    return row;
+}
+
+} // namespace
+
+SettingsScreen::SettingsScreen(AppState &state, ApiKeyStore &apiKeys, UrlOpener &opener,
+                               std::optional<QString> versionText, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_apiKeys(apiKeys)
+    , m_opener(opener)
+    , m_versionText(versionText.value_or(QStringLiteral(QUILLMERE_VERSION))) {
+    setObjectName(QStringLiteral("settingsScreenWidget"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new PageStack(this);
+    layout->addWidget(m_pages);
+
+    auto *scroll = new FitScrollArea(m_pages);
+    scroll->setObjectName(QStringLiteral("settingsScrollArea"));
+    scroll->setContent(buildSettings());
+    m_settingsPage = scroll;
+    m_pages->addWidget(scroll);
+
+    m_credits = new CreditsScreen(m_state, m_opener, CreditsInfo::builtIn(), m_pages);
+    m_credits->setObjectName(QStringLiteral("creditsScreenWidget"));
+    m_pages->addWidget(m_credits);
+    connect(m_credits, &CreditsScreen::backRequested, this, [this] { setShowCredits(false); });
+
+    SettingsStore &settings = m_state.settings();
+    connect(&settings, &SettingsStore::refreshIntervalChanged, this,
+            &SettingsScreen::syncRefreshInterval);
+    connect(&settings, &SettingsStore::appearanceModeChanged, this,
+            &SettingsScreen::syncAppearance);
+    connect(&settings, &SettingsStore::preferredBrowserChanged, this, &SettingsScreen::syncBrowser);
+    connect(&settings, &SettingsStore::reduceTransparencyChanged, this,
+            &SettingsScreen::syncReduceTransparency);
+    connect(&m_state.launchAtLogin(), &LoginItem::isEnabledChanged, this,
+            &SettingsScreen::syncLaunchAtLogin);
+    connect(&m_apiKeys, &ApiKeyStore::keyringNoticeChanged, this,
+            &SettingsScreen::syncKeyringNotice);
+    connect(&m_state, &AppState::updateAvailableChanged, this, &SettingsScreen::syncUpdate);
+
+    syncRefreshInterval();
+    syncLaunchAtLogin();
+    syncAppearance();
+    syncBrowser();
+    syncReduceTransparency();
+    syncKeyringNotice();
+    syncUpdate();
+}
+
+QList<int> SettingsScreen::refreshChoices() {
+    return {15, 30, 60, 120};
+}
+
+bool SettingsScreen::isShowingCredits() const {
+    return m_pages->currentWidget() == m_credits;
+}
+
+void SettingsScreen::setShowCredits(bool show) {
+    m_pages->setCurrentWidget(show ? static_cast<QWidget *>(m_credits) : m_settingsPage);
+}
+
+void SettingsScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // Each time the settings appear: the stored key in the field, and the settings, not credits.
+    m_keyField->setText(m_state.apiKey());
+    setShowCredits(false);
+}
+
+QWidget *SettingsScreen::buildSettings() {
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(defaultPadding, defaultPadding, defaultPadding, defaultPadding);
+    layout->setSpacing(20);
+
+    auto *icon = new SymbolLabel(QStringLiteral("bolt.circle.fill"), 48, NamedColor::orange);
+    icon->setGradient(NamedColor::orange, NamedColor::yellow);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+
+    auto *title = new ThemedLabel(QStringLiteral("Quillmere"), FontRole::title2);
+    title->setFontRole(FontRole::title2, QFont::Bold);
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+
+    layout->addWidget(buildKeyBlock());
+    layout->addWidget(buildDisclosure());
+    layout->addWidget(new Divider);
+    layout->addWidget(buildPreferences());
+    layout->addWidget(new Divider);
+    layout->addWidget(buildSupport(), 0, Qt::AlignHCenter);
+    layout->addWidget(buildUpdate());
+    layout->addWidget(buildFooter());
+    return column;
+}
+
+QWidget *SettingsScreen::buildKeyBlock() {
+    auto *block = new QWidget;
+    auto *layout = new QVBoxLayout(block);
+    layout->setContentsMargins(defaultPadding, 0, defaultPadding, 0);
+    layout->setSpacing(8);
+
+    m_keyField = new QLineEdit(block);
+    m_keyField->setObjectName(QStringLiteral("apiKeyLineEdit"));
+    m_keyField->setPlaceholderText(QStringLiteral("Torn API Key"));
+    m_keyField->setEchoMode(QLineEdit::Password);
+    m_keyField->setClearButtonEnabled(false);
+    layout->addWidget(m_keyField);
+
+    m_saveButton =
+        prominentButton(QStringLiteral("Save & Connect"), QStringLiteral("saveKeyButton"), block);
+    m_saveButton->setEnabled(false);
+    layout->addWidget(m_saveButton, 0, Qt::AlignHCenter);
+    connect(m_keyField, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_saveButton->setEnabled(!text.isEmpty()); });
+    connect(m_keyField, &QLineEdit::returnPressed, this, [this] {
+        if (!m_keyField->text().isEmpty())
+            saveAndConnect();
+    });
+    connect(m_saveButton, &SymbolButton::clicked, this, &SettingsScreen::saveAndConnect);
+
+    m_keyringNotice = new ThemedLabel(QString(), FontRole::caption2, NamedColor::orange, block);
+    m_keyringNotice->setObjectName(QStringLiteral("keyringNoticeLabel"));
+    m_keyringNotice->setWordWrap(true);
+    m_keyringNotice->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(m_keyringNotice);
+
+    auto *getKey = plainLink(QStringLiteral("Get API Key from Torn"),
+                             QStringLiteral("getApiKeyLinkButton"), block);
+    connect(getKey, &SymbolButton::clicked, this, [this] {
+        openWithDefaultHandler(m_state.config().gameSiteBase.toString() +
+                               QStringLiteral("preferences.php#tab=api"));
+    });
+    layout->addWidget(getKey, 0, Qt::AlignHCenter);
+    return block;
+}
+
+QWidget *SettingsScreen::buildDisclosure() {
+    auto *block = new QWidget;
+    auto *layout = new QVBoxLayout(block);
+    layout->setContentsMargins(defaultPadding, 0, defaultPadding, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(2);
+    m_disclosureArrow = new SymbolButton(QString(), block);
+    m_disclosureArrow->setObjectName(QStringLiteral("apiUsageArrowButton"));
+    m_disclosureArrow->setFontRole(FontRole::caption);
+    m_disclosureArrow->setTextColor(NamedColor::secondary);
+    header->addWidget(m_disclosureArrow);
+    auto *toggle = new SymbolButton(QStringLiteral("API Data Usage"), block);
+    toggle->setObjectName(QStringLiteral("apiUsageDisclosureButton"));
+    toggle->setSymbol(QStringLiteral("doc.text"), 12, NamedColor::secondary);
+    toggle->setFontRole(FontRole::caption, QFont::Bold);
+    toggle->setSpacing(4);
+    toggle->setContentAlignment(Qt::AlignLeft);
+    toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    header->addWidget(toggle, 1);
+    layout->addLayout(header);
+
+    m_disclosureContent = new QWidget(block);
+    m_disclosureContent->setObjectName(QStringLiteral("apiUsageContentWidget"));
+    auto *content = new QVBoxLayout(m_disclosureContent);
+    content->setContentsMargins(0, 4 + 8, 0, 0);
+    content->setSpacing(8);
+    for (const auto &[selection, purpose] : apiSelections()) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        auto *name = new ThemedLabel(selection, FontRole::caption, NamedColor::accent);
+        name->setMonospace(true);
+        name->setFixedWidth(60);
+        name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        auto *what = new ThemedLabel(purpose, FontRole::caption, NamedColor::secondary);
+        what->setWordWrap(true);
+        what->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        row->addWidget(name, 0, Qt::AlignTop);
+        row->addWidget(what, 1, Qt::AlignTop);
+        content->addLayout(row);
+    }
+    content->addWidget(new Divider);
+    auto *terms = plainLink(QStringLiteral("View Torn API Terms of Service"),
+                            QStringLiteral("apiTermsLinkButton"), m_disclosureContent);
+    connect(terms, &SymbolButton::clicked, this, [this] {
+        openWithDefaultHandler(m_state.config().gameSiteBase.toString() +
+                               QStringLiteral("api.html"));
+    });
+    content->addWidget(terms, 0, Qt::AlignLeft);
+    layout->addWidget(m_disclosureContent);
+
+    const auto flip = [this] { setDisclosureExpanded(m_disclosureContent->isHidden()); };
+    connect(toggle, &SymbolButton::clicked, this, flip);
+    connect(m_disclosureArrow, &SymbolButton::clicked, this, flip);
+    setDisclosureExpanded(false);
+    return block;
+}
+
+void SettingsScreen::setDisclosureExpanded(bool expanded) {
+    m_disclosureContent->setVisible(expanded);
+    // ▾ open, ▸ closed.
+    m_disclosureArrow->setText(expanded ? QStringLiteral("\u25BE") : QStringLiteral("\u25B8"));
+}
+
+QWidget *SettingsScreen::buildPreferences() {
+    auto *block = new QWidget;
+    auto *layout = new QVBoxLayout(block);
+    layout->setContentsMargins(defaultPadding, 0, defaultPadding, 0);
+    layout->setSpacing(12);
+
+    QStringList intervalLabels{QStringLiteral("15s"), QStringLiteral("30s"), QStringLiteral("60s"),
+                               QStringLiteral("2m")};
+    auto *refreshRow = preferenceRow(QStringLiteral("clock"), block);
+    refreshRow->addWidget(new ThemedLabel(QStringLiteral("Refresh"), FontRole::body));
+    m_refreshPicker = new SegmentedControl(intervalLabels, block);
+    m_refreshPicker->setObjectName(QStringLiteral("refreshIntervalSegmentedControl"));
+    refreshRow->addWidget(m_refreshPicker, 1);
+    layout->addLayout(refreshRow);
+    connect(m_refreshPicker, &SegmentedControl::activated, this,
+            &SettingsScreen::pickRefreshInterval);
+
+    auto *launchRow = preferenceRow(QStringLiteral("power"), block);
+    launchRow->addWidget(new ThemedLabel(QStringLiteral("Launch at Login"), FontRole::body));
+    launchRow->addStretch(1);
+    m_launchSwitch = new ToggleSwitch(block);
+    m_launchSwitch->setObjectName(QStringLiteral("launchAtLoginToggleSwitch"));
+    m_launchSwitch->setText(QStringLiteral("Launch at Login"));
+    launchRow->addWidget(m_launchSwitch);
+    layout->addLayout(launchRow);
+    connect(m_launchSwitch, &ToggleSwitch::clicked, this, &SettingsScreen::toggleLaunchAtLogin);
+
+    QStringList modes;
+    for (auto mode : allAppearanceModes)
+        modes.append(toString(mode));
+    auto *appearanceRow = preferenceRow(QStringLiteral("moon.circle"), block);
+    m_appearancePicker = new SegmentedControl(modes, block);
+    m_appearancePicker->setObjectName(QStringLiteral("appearanceSegmentedControl"));
+    appearanceRow->addWidget(m_appearancePicker, 1);
+    layout->addLayout(appearanceRow);
+    connect(m_appearancePicker, &SegmentedControl::activated, this, [this](int index) {
+        m_state.settings().setAppearanceMode(toString(allAppearanceModes.at(size_t(index))));
+    });
+
+    auto *browserRow = preferenceRow(QStringLiteral("globe"), block);
+    browserRow->addWidget(new ThemedLabel(QStringLiteral("Preferred Browser"), FontRole::body));
+    m_browserPicker = new QComboBox(block);
+    m_browserPicker->setObjectName(QStringLiteral("preferredBrowserComboBox"));
+    for (auto browser : allPreferredBrowsers)
+        m_browserPicker->addItem(toString(browser));
+    browserRow->addWidget(m_browserPicker, 1);
+    layout->addLayout(browserRow);
+    connect(m_browserPicker, &QComboBox::activated, this, [this](int index) {
+        m_state.settings().setPreferredBrowser(m_browserPicker->itemText(index));
+    });
+
+    auto *transparencyRow = preferenceRow(QStringLiteral("eye"), block);
+    transparencyRow->addWidget(
+        new ThemedLabel(QStringLiteral("Reduce Transparency"), FontRole::body));
+    transparencyRow->addStretch(1);
+    m_transparencySwitch = new ToggleSwitch(block);
+    m_transparencySwitch->setObjectName(QStringLiteral("reduceTransparencyToggleSwitch"));
+    m_transparencySwitch->setText(QStringLiteral("Reduce Transparency"));
+    transparencyRow->addWidget(m_transparencySwitch);
+    layout->addLayout(transparencyRow);
+    connect(m_transparencySwitch, &ToggleSwitch::clicked, this,
+            [this](bool on) { m_state.settings().setReduceTransparency(on); });
+    return block;
+}
+
+QWidget *SettingsScreen::buildSupport() {
+    m_supportBlock = new RoundedPanel;
+    m_supportBlock->setObjectName(QStringLiteral("supportBlockWidget"));
+    m_supportBlock->setCornerRadius(8);
+    auto *layout = new QVBoxLayout(m_supportBlock);
+    layout->setContentsMargins(defaultPadding, 8, defaultPadding, 8);
+    layout->setSpacing(8);
+
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(4);
+    heading->addStretch(1);
+    heading->addWidget(new SymbolLabel(QStringLiteral("gift.fill"), 12, NamedColor::purple));
+    auto *title = new ThemedLabel(QStringLiteral("Support the Developer"), FontRole::caption);
+    title->setFontRole(FontRole::caption, QFont::Bold);
+    heading->addWidget(title);
+    heading->addStretch(1);
+    layout->addLayout(heading);
+
+    auto *note = new ThemedLabel(QStringLiteral("Send me some Xanax or cash :)"),
+                                 FontRole::caption2, NamedColor::secondary);
+    layout->addWidget(note, 0, Qt::AlignHCenter);
+
+    m_sendButton = new SymbolButton(
+        QStringLiteral("Send to ") + CreditsInfo::builtIn().developer.name, m_supportBlock);
+    m_sendButton->setObjectName(QStringLiteral("sendToDeveloperButton"));
+    m_sendButton->setSymbol(QStringLiteral("paperplane.fill"), 12);
+    m_sendButton->setFontRole(FontRole::caption);
+    m_sendButton->setTextColor(NamedColor::primary);
+    m_sendButton->setSpacing(4);
+    m_sendButton->setPadding({12, 6, 12, 6});
+    m_sendButton->setCornerRadius(6);
+    connect(m_sendButton, &SymbolButton::clicked, this, &SettingsScreen::openTornProfile);
+    layout->addWidget(m_sendButton, 0, Qt::AlignHCenter);
+    return m_supportBlock;
+}
+
+QWidget *SettingsScreen::buildUpdate() {
+    m_updateBlock = new RoundedPanel;
+    m_updateBlock->setObjectName(QStringLiteral("updateBlockWidget"));
+    m_updateBlock->setCornerRadius(8);
+    auto *layout = new QVBoxLayout(m_updateBlock);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(8);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(4);
+    row->addStretch(1);
+    row->addWidget(
+        new SymbolLabel(QStringLiteral("arrow.triangle.2.circlepath"), 12, NamedColor::green));
+    m_updateLabel = new ThemedLabel(QString(), FontRole::caption);
+    m_updateLabel->setObjectName(QStringLiteral("updateVersionLabel"));
+    m_updateLabel->setFontRole(FontRole::caption, QFont::Bold);
+    row->addWidget(m_updateLabel);
+    row->addStretch(1);
+    layout->addLayout(row);
+
+    auto *download = prominentButton(QStringLiteral("Download Update"),
+                                     QStringLiteral("downloadUpdateButton"), m_updateBlock);
+    download->setFontRole(FontRole::caption, QFont::DemiBold);
+    download->setPadding({10, 3, 10, 3});
+    connect(download, &SymbolButton::clicked, this, &SettingsScreen::downloadUpdate);
+    layout->addWidget(download, 0, Qt::AlignHCenter);
+    return m_updateBlock;
+}
+
+QWidget *SettingsScreen::buildFooter() {
+    auto *footer = new QWidget;
+    auto *layout = new QVBoxLayout(footer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addStretch(1);
+    auto *github = new QHBoxLayout;
+    github->setSpacing(4);
+    github->addWidget(new SymbolLabel(QStringLiteral("chevron.left.forwardslash.chevron.right"), 10,
+                                      NamedColor::gray));
+    auto *githubLink =
+        plainLink(QStringLiteral("View on GitHub"), QStringLiteral("githubLinkButton"), footer);
+    connect(githubLink, &SymbolButton::clicked, this, [this] {
+        const AppConfig &config = m_state.config();
+        openWithDefaultHandler(QStringLiteral("https://github.com/") + config.githubOwner +
+                               QLatin1Char('/') + config.githubRepo);
+    });
+    github->addWidget(githubLink);
+    row->addLayout(github);
+
+    auto *credits = new SymbolButton(QStringLiteral("Credits"), footer);
+    credits->setObjectName(QStringLiteral("creditsButton"));
+    credits->setSymbol(QStringLiteral("heart.fill"), 10, NamedColor::pink);
+    credits->setFontRole(FontRole::caption);
+    credits->setTextColor(NamedColor::accent);
+    credits->setSpacing(4);
+    credits->setPadding({2, 2, 2, 2});
+    connect(credits, &SymbolButton::clicked, this, [this] { setShowCredits(true); });
+    row->addWidget(credits);
+    row->addStretch(1);
+    layout->addLayout(row);
+
+    if (!m_versionText.isEmpty()) {
+        auto *version = new ThemedLabel(QStringLiteral("v") + m_versionText, FontRole::caption2,
+                                        NamedColor::secondary, footer);
+        version->setObjectName(QStringLiteral("versionLabel"));
+        version->setOpacity(0.5);
+        layout->addWidget(version, 0, Qt::AlignHCenter);
+    }
+    return footer;
+}
+
+void SettingsScreen::saveAndConnect() {
+    // The field keeps what was typed; only the stored key loses surrounding whitespace.
+    m_state.setApiKey(m_keyField->text().trimmed());
+    m_state.refreshNow();
+}
+
+void SettingsScreen::openTornProfile() {
+    const auto developerID = CreditsInfo::builtIn().developer.tornID;
+    if (!developerID)
+        return;
+    openIfValid(m_opener, m_state.config().gameSiteBase.toString() +
+                              QStringLiteral("profiles.php?XID=") + QString::number(*developerID));
+}
+
+void SettingsScreen::downloadUpdate() {
+    if (const auto &release = m_state.updateAvailable())
+        openIfValid(m_opener, release->htmlUrl);
+}
+
+void SettingsScreen::pickRefreshInterval(int index) {
+    const QList<int> choices = refreshChoices();
+    if (index < 0 || index >= choices.size())
+        return;
+    const int seconds = choices.at(index);
+    if (seconds == m_state.settings().refreshInterval())
+        return;
+    m_state.settings().setRefreshInterval(seconds);
+    // Restart on the next turn of the event loop, so the new period applies with a fetch now.
+    QTimer::singleShot(0, &m_state, [state = &m_state] { state->startPolling(); });
+}
+
+void SettingsScreen::toggleLaunchAtLogin() {
+    // Whatever position the click left the switch in, the registration decides.
+    m_state.launchAtLogin().toggle();
+    syncLaunchAtLogin();
+}
+
+void SettingsScreen::syncRefreshInterval() {
+    m_refreshPicker->setCurrentIndex(
+        int(refreshChoices().indexOf(m_state.settings().refreshInterval())));
+}
+
+void SettingsScreen::syncLaunchAtLogin() {
+    const QSignalBlocker blocker(m_launchSwitch);
+    m_launchSwitch->setChecked(m_state.launchAtLogin().isEnabled());
+}
+
+void SettingsScreen::syncAppearance() {
+    const QString stored = m_state.settings().appearanceMode();
+    int index = -1;
+    for (size_t i = 0; i < allAppearanceModes.size(); ++i) {
+        if (toString(allAppearanceModes.at(i)) == stored)
+            index = int(i);
+    }
+    m_appearancePicker->setCurrentIndex(index);
+}
+
+void SettingsScreen::syncBrowser() {
+    const QSignalBlocker blocker(m_browserPicker);
+    m_browserPicker->setCurrentIndex(
+        m_browserPicker->findText(m_state.settings().preferredBrowser()));
+}
+
+void SettingsScreen::syncReduceTransparency() {
+    const bool on = m_state.settings().reduceTransparency();
+    {
+        const QSignalBlocker blocker(m_transparencySwitch);
+        m_transparencySwitch->setChecked(on);
+    }
+    m_supportBlock->setFill(ThemeFill{NamedColor::purple, tintOpacity(TintRole::faintFill, on)});
+    m_sendButton->setFill(ThemeFill{NamedColor::purple, tintOpacity(TintRole::mediumFill, on)});
+    m_updateBlock->setFill(ThemeFill{NamedColor::green, tintOpacity(TintRole::cardFill, on)});
+}
+
+void SettingsScreen::syncKeyringNotice() {
+    const QString notice = m_apiKeys.keyringNotice();
+    m_keyringNotice->setText(notice);
+    m_keyringNotice->setVisible(!notice.isEmpty());
+}
+
+void SettingsScreen::syncUpdate() {
+    const auto &release = m_state.updateAvailable();
+    m_updateBlock->setVisible(release.has_value());
+    if (release)
+        m_updateLabel->setText(QStringLiteral("New version available: ") + release->tagName);
+}
+
+} // namespace quillmere

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+
+namespace quillmere {
+
+class ApiKeyStore;
+class AppState;
+class CreditsScreen;
+class PageStack;
+class RoundedPanel;
+class SegmentedControl;
+class SymbolButton;
+class ThemedLabel;
+class ToggleSwitch;
+class UrlOpener;
+
+// API key entry, refresh interval, launch at login, appearance, browser and transparency, with
+// the data-usage disclosure, support, update and credits. Every control writes its setting at
+// once; only the key waits for "Save & Connect".
+class SettingsScreen final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SettingsScreen)
+public:
+    // Without a version text the program's own version is shown; an empty one shows none.
+    SettingsScreen(AppState &state, ApiKeyStore &apiKeys, UrlOpener &opener,
+                   std::optional<QString> versionText = std::nullopt, QWidget *parent = nullptr);
+
+    bool isShowingCredits() const;
+    void setShowCredits(bool show);
+
+    // The refresh choices in seconds, in picker order.
+    static QList<int> refreshChoices();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildSettings();
+    QWidget *buildKeyBlock();
+    QWidget *buildDisclosure();
+    QWidget *buildPreferences();
+    QWidget *buildSupport();
+    QWidget *buildUpdate();
+    QWidget *buildFooter();
+
+    void saveAndConnect();
+    void openTornProfile();
+    void downloadUpdate();
+    void pickRefreshInterval(int index);
+    void toggleLaunchAtLogin();
+    void setDisclosureExpanded(bool expanded);
+
+    void syncRefreshInterval();
+    void syncLaunchAtLogin();
+    void syncAppearance();
+    void syncBrowser();
+    void syncReduceTransparency();
+    void syncKeyringNotice();
+    void syncUpdate();
+
+    AppState &m_state;
+    ApiKeyStore &m_apiKeys;
+    UrlOpener &m_opener;
+    QString m_versionText;
+
+    PageStack *m_pages = nullptr;
+    QWidget *m_settingsPage = nullptr;
+    CreditsScreen *m_credits = nullptr;
+    QLineEdit *m_keyField = nullptr;
+    SymbolButton *m_saveButton = nullptr;
+    ThemedLabel *m_keyringNotice = nullptr;
+    SymbolButton *m_disclosureArrow = nullptr;
+    QWidget *m_disclosureContent = nullptr;
+    SegmentedControl *m_refreshPicker = nullptr;
+    ToggleSwitch *m_launchSwitch = nullptr;
+    SegmentedControl *m_appearancePicker = nullptr;
+    QComboBox *m_browserPicker = nullptr;
+    ToggleSwitch *m_transparencySwitch = nullptr;
+    RoundedPanel *m_supportBlock = nullptr;
+    SymbolButton *m_sendButton = nullptr;
+    RoundedPanel *m_updateBlock = nullptr;
+    ThemedLabel *m_updateLabel = nullptr;
+};
+
+} // namespace quillmere

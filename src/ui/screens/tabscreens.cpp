@@ -1,0 +1,33 @@
+#include "ui/screens/tabscreens.h"
+
+#include "ui/widgets/themedlabel.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace quillmere {
+
+namespace {
+
+// Stands in for a tab whose screen is not built yet.
+QWidget *placeholderScreen(AppTab tab, QWidget *parent) {
+    auto *screen = new QWidget(parent);
+    auto *layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(16, 40, 16, 40);
+    auto *title = new ThemedLabel(toString(tab), FontRole::caption, NamedColor::secondary, screen);
+    title->setAlignment(Qt::AlignCenter);
+    title->setObjectName(QStringLiteral("placeholderLabel"));
+    layout->addWidget(title);
+    return screen;
+}
+
+} // namespace
+
+QWidget *createTabScreen(AppTab tab, AppState &state, QWidget *parent) {
+    Q_UNUSED(state);
+    QWidget *screen = placeholderScreen(tab, parent);
+    screen->setObjectName(toString(tab).toLower() + QStringLiteral("ScreenWidget"));
+    return screen;
+}
+
+} // namespace quillmere

@@ -1,0 +1,119 @@
+#include "ui/widgets/feedbackpromptview.h"
+
+#include "core/settings/settingsstore.h"
+#include "core/state/appstate.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/symbolbutton.h"
+#include "ui/widgets/symbollabel.h"
+#include "ui/widgets/themedlabel.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quillmere {
+
+namespace {
+
+constexpr int cardWidth = 260;
+constexpr qreal cardRadius = 12;
+
+SymbolButton *answerButton(const QString &objectName, const QString &symbol, const QString &text,
+                           QWidget *parent) {
+    auto *button = new SymbolButton(text, parent);
+    button->setObjectName(objectName);
+    button->setSymbol(symbol, 13);
+    button->setFontRole(FontRole::caption, QFont::DemiBold);
+    button->setSpacing(6);
+    button->setPadding({8, 8, 8, 8});
+    button->setCornerRadius(8);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+} // namespace
+
+FeedbackPromptView::FeedbackPromptView(AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state) {
+    setObjectName(QStringLiteral("feedbackPromptWidget"));
+    setFixedWidth(cardWidth);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(16);
+
+    auto *heart = new SymbolLabel(QStringLiteral("heart.fill"), 32, NamedColor::pink, this);
+    heart->setGradient(NamedColor::pink, NamedColor::red);
+    layout->addWidget(heart, 0, Qt::AlignHCenter);
+
+    auto *title =
+        new ThemedLabel(QStringLiteral("Enjoying Quillmere?"), FontRole::headline, {}, this);
+    title->setFontRole(FontRole::headline, QFont::DemiBold);
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+
+    auto *message =
+        new ThemedLabel(QStringLiteral("Your feedback helps make the app better for everyone."),
+                        FontRole::caption, NamedColor::secondary, this);
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(message);
+
+    auto *answers = new QVBoxLayout;
+    answers->setSpacing(8);
+    m_positive =
+        answerButton(QStringLiteral("positiveFeedbackButton"), QStringLiteral("hand.thumbsup.fill"),
+                     QStringLiteral("Yes! Leave a review"), this);
+    m_positive->setTextColor(NamedColor::green);
+    m_negative =
+        answerButton(QStringLiteral("negativeFeedbackButton"), QStringLiteral("envelope.fill"),
+                     QStringLiteral("Not really — send feedback"), this);
+    m_negative->setTextColor(NamedColor::orange);
+    answers->addWidget(m_positive);
+    answers->addWidget(m_negative);
+    layout->addLayout(answers);
+
+    auto *later = new SymbolButton(QStringLiteral("Not now"), this);
+    later->setObjectName(QStringLiteral("dismissFeedbackButton"));
+    later->setFontRole(FontRole::caption);
+    later->setTextColor(NamedColor::secondary);
+    later->setPadding({8, 2, 8, 2});
+    layout->addWidget(later, 0, Qt::AlignHCenter);
+
+    connect(m_positive, &SymbolButton::clicked, &m_state, &AppState::feedbackRespondedPositive);
+    connect(m_negative, &SymbolButton::clicked, &m_state, &AppState::feedbackRespondedNegative);
+    connect(later, &SymbolButton::clicked, &m_state, &AppState::feedbackDismissed);
+
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(16);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor(0, 0, 0, 84));
+    setGraphicsEffect(shadow);
+
+    applyReduceTransparency(m_state.settings().reduceTransparency());
+    connect(&m_state.settings(), &SettingsStore::reduceTransparencyChanged, this,
+            &FeedbackPromptView::applyReduceTransparency);
+}
+
+QColor FeedbackPromptView::cardColor() const {
+    return tinted(namedColor(NamedColor::windowBackground, palette()), TintRole::cardBackground,
+                  m_reduceTransparency);
+}
+
+void FeedbackPromptView::applyReduceTransparency(bool on) {
+    m_reduceTransparency = on;
+    const qreal opacity = tintOpacity(TintRole::feedbackButton, on);
+    m_positive->setFill(ThemeFill{NamedColor::green, opacity});
+    m_negative->setFill(ThemeFill{NamedColor::orange, opacity});
+    update();
+}
+
+void FeedbackPromptView::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(cardColor());
+    painter.drawRoundedRect(QRectF(rect()), cardRadius, cardRadius);
+}
+
+} // namespace quillmere

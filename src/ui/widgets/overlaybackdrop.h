@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/style/theme.h"
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace quillmere {
+
+// A layer over the whole of its parent: a dimming (or, with reduced transparency, opaque)
+// backdrop with content centred on it. It keeps its parent's size by itself.
+class OverlayBackdrop final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OverlayBackdrop)
+public:
+    OverlayBackdrop(TintRole role, QWidget *parent);
+
+    void setReduceTransparency(bool on);
+    // The dimming colour painted over the material (opaque window colour when reduced).
+    QColor backdropColor() const;
+    QVBoxLayout *contentLayout() const { return m_layout; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    TintRole m_role;
+    bool m_reduceTransparency = false;
+    QVBoxLayout *m_layout;
+};
+
+} // namespace quillmere

@@ -1,0 +1,34 @@
+#include "ui/widgets/roundedpanel.h"
+
+#include <QPainter>
+
+namespace quillmere {
+
+RoundedPanel::RoundedPanel(QWidget *parent)
+    : QWidget(parent) {}
+
+void RoundedPanel::setFill(std::optional<ThemeFill> fill) {
+    m_fill = fill;
+    update();
+}
+
+QColor RoundedPanel::fillColor() const {
+    return m_fill ? m_fill->resolve(palette()) : QColor(Qt::transparent);
+}
+
+void RoundedPanel::setCornerRadius(qreal radius) {
+    m_radius = radius;
+    update();
+}
+
+void RoundedPanel::paintEvent(QPaintEvent *) {
+    if (!m_fill)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fillColor());
+    painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+}
+
+} // namespace quillmere

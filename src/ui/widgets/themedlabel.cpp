@@ -1,0 +1,98 @@
+#include "ui/widgets/themedlabel.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontDatabase>
+
+namespace quillmere {
+
+ThemedLabel::ThemedLabel(const QString &text, FontRole font, std::optional<NamedColor> color,
+                         QWidget *parent)
+    : QLabel(text, parent)
+    , m_fontRole(font)
+    , m_color(color) {
+    setTextFormat(Qt::PlainText);
+    applyFont();
+    applyColor();
+}
+
+void ThemedLabel::setFontRole(FontRole role, QFont::Weight weight) {
+    m_fontRole = role;
+    m_weight = weight;
+    applyFont();
+}
+
+void ThemedLabel::setMonospace(bool on) {
+    m_monospace = on;
+    applyFont();
+}
+
+void ThemedLabel::setColorRole(std::optional<NamedColor> color) {
+    m_color = color;
+    applyColor();
+}
+
+void ThemedLabel::setOpacity(qreal opacity) {
+    m_opacity = opacity;
+    applyColor();
+}
+
+QColor ThemedLabel::textColor() const {
+    return palette().color(QPalette::Active, foregroundRole());
+}
+
+void ThemedLabel::changeEvent(QEvent *event) {
+    QLabel::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::StyleChange:
+        applyColor();
+        break;
+    case QEvent::ApplicationFontChange:
+        applyFont();
+        break;
+    default:
+        break;
+    }
+}
+
+void ThemedLabel::applyFont() {
+    QFont f = quillmere::font(m_fontRole);
+    if (m_monospace) {
+        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        fixed.setPixelSize(f.pixelSize());
+        f = fixed;
+    }
+    if (m_weight != QFont::Normal)
+        f.setWeight(m_weight);
+    setFont(f);
+}
+
+void ThemedLabel::applyColor() {
+    // Setting our own palette raises another PaletteChange; the guard and the equality check
+    // keep that from looping.
+    if (m_applying)
+        return;
+    m_applying = true;
+    // Resolve against what we inherit, not against the colour we set ourselves earlier.
+    const QPalette inherited =
+        parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
+    QColor c = m_color ? namedColor(*m_color, inherited)
+                       : inherited.color(QPalette::Active, QPalette::WindowText);
+    c.setAlphaF(float(c.alphaF() * m_opacity));
+    QPalette p = palette();
+    bool changed = false;
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        if (p.color(group, QPalette::WindowText) != c) {
+            p.setColor(group, QPalette::WindowText, c);
+            changed = true;
+        }
+    }
+    if (changed)
+        setPalette(p);
+    m_applying = false;
+}
+
+} // namespace quillmere

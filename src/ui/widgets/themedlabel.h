@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui/style/theme.h"
+
+#include <QLabel>
+
+#include <optional>
+
+namespace quillmere {
+
+// A label in one of the program's text styles and named colours. The colour is looked up again
+// whenever the palette changes, so light/dark switches need no restyling by the owner.
+class ThemedLabel final : public QLabel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ThemedLabel)
+public:
+    // Without a colour the label uses the palette's text colour.
+    explicit ThemedLabel(const QString &text, FontRole font = FontRole::body,
+                         std::optional<NamedColor> color = std::nullopt, QWidget *parent = nullptr);
+
+    void setFontRole(FontRole role, QFont::Weight weight = QFont::Normal);
+    void setMonospace(bool on);
+    void setColorRole(std::optional<NamedColor> color);
+    std::optional<NamedColor> colorRole() const { return m_color; }
+    void setOpacity(qreal opacity);
+    // The colour the text is drawn in right now.
+    QColor textColor() const;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyFont();
+    void applyColor();
+
+    FontRole m_fontRole;
+    QFont::Weight m_weight = QFont::Normal;
+    bool m_monospace = false;
+    std::optional<NamedColor> m_color;
+    qreal m_opacity = 1.0;
+    bool m_applying = false;
+};
+
+} // namespace quillmere

@@ -1,0 +1,409 @@
+#include "ui/window/panelwindow.h"
+
+#include "core/settings/apikeystore.h"
+#include "core/settings/settingsstore.h"
+#include "core/state/appstate.h"
+#include "ui/screens/settingsscreen.h"
+#include "ui/screens/tabscreens.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/busyindicator.h"
+#include "ui/widgets/divider.h"
+#include "ui/widgets/feedbackpromptview.h"
+#include "ui/widgets/overlaybackdrop.h"
+#include "ui/widgets/pagestack.h"
+#include "ui/widgets/symbolbutton.h"
+#include "ui/widgets/themedlabel.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quillmere {
+
+namespace {
+
+constexpr int defaultPadding = 16;
+constexpr int tabSymbolSize = 14;
+constexpr int tabTitleSize = 8;
+// Within this long after losing focus, a toggle is the click that took the focus away.
+constexpr qint64 focusHideDebounceMs = 300;
+// Space kept between the panel and the tray icon.
+constexpr int anchorGap = 4;
+
+} // namespace
+
+PanelWindow::PanelWindow(AppState &state, ApiKeyStore &apiKeys, UrlOpener &opener,
+                         RequestPermission requestPermission, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_apiKeys(apiKeys)
+    , m_opener(opener)
+    , m_requestPermission(std::move(requestPermission))
+    , m_popup(placesItself(QGuiApplication::platformName())) {
+    setObjectName(QStringLiteral("panelWindow"));
+    setWindowTitle(QStringLiteral("Quillmere"));
+    setPopup(m_popup);
+    setFixedWidth(panelWidth);
+    setAutoFillBackground(true);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    m_column = new QWidget(this);
+    m_column->setObjectName(QStringLiteral("mainColumnWidget"));
+    auto *column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    outer->addWidget(m_column);
+
+    m_route = new PageStack(m_column);
+    m_route->setObjectName(QStringLiteral("contentStackedWidget"));
+    m_tabsPage = new QWidget(m_route);
+    auto *tabs = new QVBoxLayout(m_tabsPage);
+    tabs->setContentsMargins(0, 0, 0, 0);
+    tabs->setSpacing(0);
+    tabs->addWidget(buildHeader());
+    tabs->addWidget(buildTabBar());
+    tabs->addWidget(new Divider(m_tabsPage));
+    m_tabScreens = new PageStack(m_tabsPage);
+    m_tabScreens->setObjectName(QStringLiteral("tabScreenStackedWidget"));
+    for (AppTab tab : allAppTabs)
+        m_tabScreens->addWidget(createTabScreen(tab, m_state, m_tabScreens));
+    tabs->addWidget(m_tabScreens, 1);
+    m_route->addWidget(m_tabsPage);
+
+    m_settings = new SettingsScreen(m_state, m_apiKeys, m_opener, std::nullopt, m_route);
+    m_route->addWidget(m_settings);
+    column->addWidget(m_route, 1);
+
+    auto *footerDivider = new QWidget(m_column);
+    auto *dividerLayout = new QVBoxLayout(footerDivider);
+    dividerLayout->setContentsMargins(0, 4, 0, 4);
+    dividerLayout->addWidget(new Divider(footerDivider));
+    column->addWidget(footerDivider);
+    column->addWidget(buildFooter());
+
+    buildOverlays();
+
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    // A popup only hides (the tray brings it back); an ordinary window closes like any other.
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_popup)
+            hide();
+        else
+            close();
+    });
+
+    connect(&m_state, &AppState::apiKeyChanged, this, &PanelWindow::updateRoute);
+    connect(&m_state, &AppState::lastUpdatedChanged, this, [this] {
+        updateHeader();
+        updateOverlays();
+    });
+    connect(&m_state, &AppState::isLoadingChanged, this, &PanelWindow::updateOverlays);
+    connect(&m_state, &AppState::showFeedbackPromptChanged, this, &PanelWindow::updateOverlays);
+    connect(&m_state.settings(), &SettingsStore::reduceTransparencyChanged, this,
+            &PanelWindow::applyReduceTransparency);
+
+    updateRoute();
+    updateHeader();
+    updateTabButtons();
+    applyReduceTransparency();
+    updateOverlays();
+}
+
+PanelWindow::~PanelWindow() = default;
+
+bool PanelWindow::placesItself(const QString &platformName) {
+    return !platformName.startsWith(QLatin1String("wayland"));
+}
+
+QPoint PanelWindow::popupPosition(const QPoint &anchor, const QSize &size, const QRect &available) {
+    int x = anchor.x() - size.width() / 2;
+    const bool lowerHalf = anchor.y() > available.center().y();
+    int y = lowerHalf ? anchor.y() - anchorGap - size.height() : anchor.y() + anchorGap;
+    x = std::clamp(x, available.left(),
+                   std::max(available.left(), available.right() + 1 - size.width()));
+    y = std::clamp(y, available.top(),
+                   std::max(available.top(), available.bottom() + 1 - size.height()));
+    return {x, y};
+}
+
+void PanelWindow::setPopup(bool popup) {
+    m_popup = popup;
+    if (popup)
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    else
+        setWindowFlags(Qt::Window);
+}
+
+QWidget *PanelWindow::buildHeader() {
+    m_header = new QWidget(m_tabsPage);
+    m_header->setObjectName(QStringLiteral("headerWidget"));
+    auto *layout = new QHBoxLayout(m_header);
+    layout->setContentsMargins(defaultPadding, 8, defaultPadding, 0);
+    m_updatedLabel =
+        new ThemedLabel(QString(), FontRole::caption2, NamedColor::secondary, m_header);
+    m_updatedLabel->setObjectName(QStringLiteral("updatedLabel"));
+    layout->addWidget(m_updatedLabel);
+    layout->addStretch(1);
+    return m_header;
+}
+
+QWidget *PanelWindow::buildTabBar() {
+    m_tabBar = new QWidget(m_tabsPage);
+    m_tabBar->setObjectName(QStringLiteral("tabBarWidget"));
+    auto *layout = new QHBoxLayout(m_tabBar);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setSpacing(4);
+    for (AppTab tab : allAppTabs) {
+        auto *button = new SymbolButton(toString(tab), m_tabBar);
+        button->setObjectName(toString(tab).toLower() + QStringLiteral("TabButton"));
+        button->setArrangement(SymbolButton::Arrangement::symbolAbove);
+        button->setSymbol(icon(tab), tabSymbolSize);
+        button->setFontPixelSize(tabTitleSize);
+        button->setSpacing(2);
+        button->setPadding({0, 6, 0, 6});
+        button->setCornerRadius(6);
+        // Equal shares of the width, whatever the titles.
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        connect(button, &SymbolButton::clicked, this, [this, tab] { setCurrentTab(tab); });
+        layout->addWidget(button, 1);
+        m_tabButtons.append(button);
+    }
+    return m_tabBar;
+}
+
+QWidget *PanelWindow::buildFooter() {
+    auto *footer = new QWidget(m_column);
+    footer->setObjectName(QStringLiteral("footerWidget"));
+    auto *layout = new QHBoxLayout(footer);
+    layout->setContentsMargins(defaultPadding, 0, defaultPadding, 8);
+    const auto footerButton = [footer](const QString &text, const QString &name) {
+        auto *button = new SymbolButton(text, footer);
+        button->setObjectName(name);
+        button->setFontRole(FontRole::caption);
+        button->setTextColor(NamedColor::secondary);
+        button->setPadding({2, 2, 2, 2});
+        return button;
+    };
+    m_settingsButton = footerButton(QStringLiteral("Settings"), QStringLiteral("settingsButton"));
+    connect(m_settingsButton, &SymbolButton::clicked, this,
+            [this] { setShowSettings(!m_showSettings); });
+    layout->addWidget(m_settingsButton);
+    layout->addStretch(1);
+    m_quitButton = footerButton(QStringLiteral("Quit"), QStringLiteral("quitButton"));
+    connect(m_quitButton, &SymbolButton::clicked, this, [this] {
+        Q_EMIT quitRequested();
+        QCoreApplication::quit();
+    });
+    layout->addWidget(m_quitButton);
+    return footer;
+}
+
+void PanelWindow::buildOverlays() {
+    m_loadingOverlay = new OverlayBackdrop(TintRole::loadingBackdrop, this);
+    m_loadingOverlay->setObjectName(QStringLiteral("loadingOverlayWidget"));
+    auto *loading = m_loadingOverlay->contentLayout();
+    loading->setSpacing(12);
+    loading->addWidget(new BusyIndicator(32, m_loadingOverlay), 0, Qt::AlignHCenter);
+    loading->addWidget(new ThemedLabel(QStringLiteral("Loading Torn Data..."), FontRole::caption,
+                                       NamedColor::secondary, m_loadingOverlay),
+                       0, Qt::AlignHCenter);
+
+    // Created second, so it lies above the loading overlay.
+    m_feedbackOverlay = new OverlayBackdrop(TintRole::feedbackBackdrop, this);
+    m_feedbackOverlay->setObjectName(QStringLiteral("feedbackOverlayWidget"));
+    m_feedbackPrompt = new FeedbackPromptView(m_state, m_feedbackOverlay);
+    m_feedbackOverlay->contentLayout()->addWidget(m_feedbackPrompt, 0, Qt::AlignCenter);
+}
+
+void PanelWindow::setCurrentTab(AppTab tab) {
+    m_currentTab = tab;
+    const auto index = std::find(allAppTabs.begin(), allAppTabs.end(), tab) - allAppTabs.begin();
+    m_tabScreens->setCurrentIndex(int(index));
+    updateTabButtons();
+}
+
+void PanelWindow::setShowSettings(bool show) {
+    m_showSettings = show;
+    updateRoute();
+}
+
+bool PanelWindow::isShowingSettingsScreen() const {
+    return m_route->currentWidget() == m_settings;
+}
+
+void PanelWindow::updateRoute() {
+    const bool hasKey = m_state.hasApiKey();
+    m_route->setCurrentWidget(m_showSettings || !hasKey ? static_cast<QWidget *>(m_settings)
+                                                        : m_tabsPage);
+    m_settingsButton->setVisible(hasKey);
+    m_settingsButton->setText(m_showSettings ? QStringLiteral("Back") : QStringLiteral("Settings"));
+}
+
+void PanelWindow::updateHeader() {
+    const QDateTime updated = m_state.lastUpdated();
+    m_updatedLabel->setVisible(updated.isValid());
+    if (updated.isValid()) {
+        m_updatedLabel->setText(
+            QStringLiteral("Updated: ") +
+            QLocale().toString(updated.toLocalTime().time(), QLocale::ShortFormat));
+    }
+}
+
+void PanelWindow::updateOverlays() {
+    // The loading overlay only covers the wait for the very first data.
+    const bool loading = m_state.isLoading() && !m_state.lastUpdated().isValid();
+    m_loadingOverlay->setVisible(loading);
+    m_column->setEnabled(!loading);
+    m_feedbackOverlay->setVisible(m_state.showFeedbackPrompt());
+    m_loadingOverlay->raise();
+    m_feedbackOverlay->raise();
+    // The overlays lie outside the layout; the window must still be tall enough for the card.
+    fitToContent();
+}
+
+void PanelWindow::updateTabButtons() {
+    const bool reduce = m_state.settings().reduceTransparency();
+    for (qsizetype i = 0; i < m_tabButtons.size(); ++i) {
+        SymbolButton *button = m_tabButtons.at(i);
+        const bool selected = allAppTabs.at(size_t(i)) == m_currentTab;
+        button->setTextColor(selected ? NamedColor::accent : NamedColor::secondary);
+        button->setFill(selected
+                            ? std::optional(ThemeFill{NamedColor::accent,
+                                                      tintOpacity(TintRole::selectedTab, reduce)})
+                            : std::nullopt);
+    }
+}
+
+void PanelWindow::applyReduceTransparency() {
+    const bool reduce = m_state.settings().reduceTransparency();
+    m_loadingOverlay->setReduceTransparency(reduce);
+    m_feedbackOverlay->setReduceTransparency(reduce);
+    updateTabButtons();
+}
+
+void PanelWindow::showNear(const QPoint &anchor) {
+    fitToContent();
+    if (m_popup) {
+        QScreen *target = QGuiApplication::screenAt(anchor);
+        if (!target)
+            target = QGuiApplication::primaryScreen();
+        if (target)
+            move(popupPosition(anchor, size(), target->availableGeometry()));
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void PanelWindow::toggleNear(const QPoint &anchor) {
+    if (isVisible()) {
+        hide();
+        return;
+    }
+    if (m_sinceFocusHide.isValid() && m_sinceFocusHide.elapsed() < focusHideDebounceMs)
+        return;
+    showNear(anchor);
+}
+
+void PanelWindow::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && !m_appeared) {
+        m_appeared = true;
+        contentAppeared();
+    }
+}
+
+void PanelWindow::contentAppeared() {
+    m_state.startPolling();
+    QPointer<PanelWindow> self(this);
+    const auto checkUpdates = [self] {
+        if (!self)
+            return;
+        // The answer may come from anywhere; the check runs on our thread, and only while the
+        // window is still there.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (self)
+                    self->m_state.checkForAppUpdates();
+            },
+            Qt::QueuedConnection);
+    };
+    if (m_requestPermission)
+        m_requestPermission(checkUpdates);
+    else
+        checkUpdates();
+}
+
+bool PanelWindow::event(QEvent *event) {
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+        fitToContent();
+        break;
+    case QEvent::WindowDeactivate:
+        if (m_popup && isVisible()) {
+            m_sinceFocusHide.start();
+            hide();
+        }
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void PanelWindow::fitToContent() {
+    QLayout *outer = layout();
+    if (!outer)
+        return;
+    outer->activate();
+    int wanted = outer->hasHeightForWidth() ? outer->totalHeightForWidth(panelWidth)
+                                            : outer->totalSizeHint().height();
+    for (const QWidget *overlay :
+         {static_cast<QWidget *>(m_loadingOverlay), static_cast<QWidget *>(m_feedbackOverlay)}) {
+        if (overlay && !overlay->isHidden())
+            wanted = std::max(wanted, overlay->sizeHint().height());
+    }
+    const QScreen *current = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (current)
+        wanted = std::min(wanted, current->availableGeometry().height());
+    wanted = std::max(wanted, outer->totalMinimumSize().height());
+    if (wanted == height())
+        return;
+    resize(panelWidth, wanted);
+    if (m_popup && isVisible() && current) {
+        // Grown past the screen's edge: slide back onto it.
+        const QRect available = current->availableGeometry();
+        QPoint topLeft = pos();
+        topLeft.setY(std::clamp(topLeft.y(), available.top(),
+                                std::max(available.top(), available.bottom() + 1 - wanted)));
+        move(topLeft);
+    }
+}
+
+void PanelWindow::paintEvent(QPaintEvent *event) {
+    QWidget::paintEvent(event);
+    if (!m_popup)
+        return;
+    // Without a frame the panel needs its own edge against the desktop.
+    QPainter painter(this);
+    QColor edge = namedColor(NamedColor::primary, palette());
+    edge.setAlphaF(0.2f);
+    painter.setPen(edge);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+} // namespace quillmere

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "core/model/apptab.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QBoxLayout;
+
+namespace quillmere {
+
+class ApiKeyStore;
+class AppState;
+class FeedbackPromptView;
+class OverlayBackdrop;
+class PageStack;
+class SettingsScreen;
+class SymbolButton;
+class ThemedLabel;
+class UrlOpener;
+
+// The window that opens from the tray: header with the last update time, the six tab buttons,
+// the selected tab's screen (or the settings), the footer, and the loading and feedback overlays.
+// Where a window may place itself (X11) it is a frameless panel next to the tray icon that hides
+// when it loses focus; elsewhere (Wayland) an ordinary small window.
+class PanelWindow final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PanelWindow)
+public:
+    // Asks for notification permission and calls `done` once answered.
+    using RequestPermission = std::function<void(std::function<void()> done)>;
+
+    static constexpr int panelWidth = 320;
+
+    PanelWindow(AppState &state, ApiKeyStore &apiKeys, UrlOpener &opener,
+                RequestPermission requestPermission, QWidget *parent = nullptr);
+    ~PanelWindow() override;
+
+    // False on Wayland, where a window cannot choose its position.
+    static bool placesItself(const QString &platformName);
+    // Top-left corner for a panel of `size` opened from `anchor` (the tray icon): centred under
+    // the anchor, or above it when the anchor is in the lower half, and kept on `available`.
+    static QPoint popupPosition(const QPoint &anchor, const QSize &size, const QRect &available);
+
+    bool isPopup() const { return m_popup; }
+    // Popup mode is chosen from the platform; without any tray the window must stay an ordinary
+    // one (a popup hidden by a focus change could never be brought back). Changing the mode
+    // hides the window.
+    void setPopup(bool popup);
+    void showNear(const QPoint &anchor);
+    // Shows near the anchor, or hides when shown (a click on the tray icon).
+    void toggleNear(const QPoint &anchor);
+
+    AppTab currentTab() const { return m_currentTab; }
+    void setCurrentTab(AppTab tab);
+    bool showSettings() const { return m_showSettings; }
+    void setShowSettings(bool show);
+    // True when the settings screen stands in for the tabs (settings opened, or no key yet).
+    bool isShowingSettingsScreen() const;
+
+Q_SIGNALS:
+    // Quit was pressed; the application is asked to quit as well.
+    void quitRequested();
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *buildHeader();
+    QWidget *buildTabBar();
+    QWidget *buildFooter();
+    void buildOverlays();
+
+    void contentAppeared();
+    void updateRoute();
+    void updateHeader();
+    void updateOverlays();
+    void updateTabButtons();
+    void applyReduceTransparency();
+    void fitToContent();
+
+    AppState &m_state;
+    ApiKeyStore &m_apiKeys;
+    UrlOpener &m_opener;
+    RequestPermission m_requestPermission;
+    bool m_popup = false;
+    bool m_appeared = false;
+    AppTab m_currentTab = AppTab::status;
+    bool m_showSettings = false;
+    // A click on the tray icon first takes focus away (hiding the panel), then toggles it; that
+    // click must not reopen the panel at once.
+    QElapsedTimer m_sinceFocusHide;
+
+    QWidget *m_column = nullptr;
+    PageStack *m_route = nullptr;
+    QWidget *m_tabsPage = nullptr;
+    QWidget *m_header = nullptr;
+    ThemedLabel *m_updatedLabel = nullptr;
+    QWidget *m_tabBar = nullptr;
+    QList<SymbolButton *> m_tabButtons;
+    PageStack *m_tabScreens = nullptr;
+    SettingsScreen *m_settings = nullptr;
+    SymbolButton *m_settingsButton = nullptr;
+    SymbolButton *m_quitButton = nullptr;
+    OverlayBackdrop *m_loadingOverlay = nullptr;
+    OverlayBackdrop *m_feedbackOverlay = nullptr;
+    FeedbackPromptView *m_feedbackPrompt = nullptr;
+};
+
+} // namespace quillmere

@@ -1,0 +1,509 @@
+#include "core/settings/settingsstore.h"
+#include "core/state/appstate.h"
+#include "support/appstateharness.h"
+#include "ui/screens/settingsscreen.h"
+#include "ui/widgets/feedbackpromptview.h"
+#include "ui/widgets/overlaybackdrop.h"
+#include "ui/widgets/pagestack.h"
+#include "ui/widgets/symbolbutton.h"
+#include "ui/widgets/themedlabel.h"
+#include "ui/window/panelwindow.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <ctime>
+#include <memory>
+
+using namespace quillmere;
+
+namespace {
+
+const QString releasePath = QStringLiteral("releases/repos/quillmere/quillmere/releases/latest");
+
+// A panel over a state object that talks to a loopback game server. The permission request is
+// held until the test answers it.
+struct Panel {
+    explicit Panel(const QString &key = AppStateHarness::testKey())
+        : harness(key) {
+        harness.server.setReply(QStringLiteral("user/"),
+                                LoopbackReply::fixture(QStringLiteral("user-combined-okay.json")));
+        harness.server.setReply(releasePath,
+                                LoopbackReply::json(R"({"message":"Not Found"})", 404));
+        harness.makeState();
+        window = std::make_unique<PanelWindow>(*harness.state, *harness.apiKeys, harness.opener,
+                                               [this](std::function<void()> done) {
+                                                   ++permissionRequests;
+                                                   pendingPermission = std::move(done);
+                                               });
+    }
+
+    template <typename T> T *find(const QString &name) const {
+        T *child = window->findChild<T *>(name);
+        if (!child)
+            qWarning("no child named %s", qPrintable(name));
+        return child;
+    }
+    SymbolButton *button(const QString &name) const { return find<SymbolButton>(name); }
+    bool visible(const QString &name) const {
+        const QWidget *child = find<QWidget>(name);
+        return child && child->isVisibleTo(window.get());
+    }
+    int userRequests() const {
+        return int(harness.server.requestsFor(QStringLiteral("user/")).size());
+    }
+    bool showAndSettle() {
+        window->show();
+        return QTest::qWaitFor([this] { return harness.apiKeys->isReady(); });
+    }
+    // Shown, and the first poll (if there is a key) has ended, so nothing covers the column.
+    bool showAndLoad() {
+        return showAndSettle() && (!harness.state->hasApiKey() || firstPollDone());
+    }
+    bool firstPollDone() {
+        return QTest::qWaitFor([this] {
+            return harness.state->lastUpdated().isValid() && !harness.state->isLoading();
+        });
+    }
+
+    AppStateHarness harness;
+    int permissionRequests = 0;
+    std::function<void()> pendingPermission;
+    std::unique_ptr<PanelWindow> window;
+};
+
+QString tabButtonName(AppTab tab) {
+    return toString(tab).toLower() + QStringLiteral("TabButton");
+}
+
+} // namespace
+
+class TestPanelWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void routesByKeyAndSettings_data();
+    void routesByKeyAndSettings();
+    void backReturnsToTheTabSelectedBefore();
+    void savedKeyBringsTheTabsByThemselves();
+
+    void tabClickOnlySelects();
+    void tabButtonsShareTheWidthAndTakeClicksEverywhere();
+    void selectedTabTint_data();
+    void selectedTabTint();
+
+    void updatedLabelFollowsLastUpdate();
+    void failedFirstPollLeavesNoOverlayAndNoTime();
+    void loadingOverlayOnlyBeforeFirstData();
+    void feedbackOverlayCoversWithoutDisabling();
+    void overlayBackdrops_data();
+    void overlayBackdrops();
+
+    void firstAppearanceStartsPollingThenChecksRelease();
+    void permissionAnsweredAfterWindowIsGone();
+
+    void escapeAndFocusLossHide();
+    void focusLossRightBeforeToggleDoesNotReopen();
+    void ordinaryWindowStaysOnFocusLoss();
+    void placesItself_data();
+    void placesItself();
+    void popupPosition_data();
+    void popupPosition();
+    void heightFollowsContentUpToScreen();
+    void quitAsksToQuit();
+};
+
+void TestPanelWindow::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("TZ", "UTC");
+    tzset();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestPanelWindow::routesByKeyAndSettings_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("openSettings");
+    QTest::addColumn<bool>("settingsScreen");
+    QTest::addColumn<bool>("settingsButton");
+    QTest::addColumn<QString>("settingsButtonText");
+
+    QTest::newRow("no key: settings and Quit alone")
+        << QString() << false << true << false << QStringLiteral("Settings");
+    QTest::newRow("key: tabs") << AppStateHarness::testKey() << false << false << true
+                               << QStringLiteral("Settings");
+    QTest::newRow("key, settings open: Back")
+        << AppStateHarness::testKey() << true << true << true << QStringLiteral("Back");
+}
+
+void TestPanelWindow::routesByKeyAndSettings() {
+    QFETCH(QString, key);
+    QFETCH(bool, openSettings);
+    QFETCH(bool, settingsScreen);
+    QFETCH(bool, settingsButton);
+    QFETCH(QString, settingsButtonText);
+
+    Panel p(key);
+    QVERIFY(p.showAndLoad());
+    if (openSettings)
+        QTest::mouseClick(p.button(QStringLiteral("settingsButton")), Qt::LeftButton);
+
+    QCOMPARE(p.window->isShowingSettingsScreen(), settingsScreen);
+    QCOMPARE(p.visible(QStringLiteral("settingsScreenWidget")), settingsScreen);
+    QCOMPARE(p.visible(QStringLiteral("tabBarWidget")), !settingsScreen);
+    QCOMPARE(p.visible(QStringLiteral("headerWidget")), !settingsScreen);
+    QCOMPARE(p.visible(QStringLiteral("settingsButton")), settingsButton);
+    QCOMPARE(p.button(QStringLiteral("settingsButton"))->text(), settingsButtonText);
+    QVERIFY(p.visible(QStringLiteral("quitButton")));
+}
+
+void TestPanelWindow::backReturnsToTheTabSelectedBefore() {
+    Panel p;
+    QVERIFY(p.showAndLoad());
+    QTest::mouseClick(p.button(tabButtonName(AppTab::faction)), Qt::LeftButton);
+    QTest::mouseClick(p.button(QStringLiteral("settingsButton")), Qt::LeftButton);
+    QVERIFY(p.window->isShowingSettingsScreen());
+    QCOMPARE(toString(p.window->currentTab()), toString(AppTab::faction));
+
+    QTest::mouseClick(p.button(QStringLiteral("settingsButton")), Qt::LeftButton);
+    QVERIFY(!p.window->isShowingSettingsScreen());
+    QCOMPARE(p.button(QStringLiteral("settingsButton"))->text(), QStringLiteral("Settings"));
+    auto *screens = p.find<PageStack>(QStringLiteral("tabScreenStackedWidget"));
+    QCOMPARE(screens->currentWidget()->objectName(), QStringLiteral("factionScreenWidget"));
+}
+
+void TestPanelWindow::savedKeyBringsTheTabsByThemselves() {
+    Panel p{QString()};
+    QVERIFY(p.showAndSettle());
+    QVERIFY(p.window->isShowingSettingsScreen());
+    QVERIFY(!p.visible(QStringLiteral("settingsButton")));
+
+    p.harness.state->setApiKey(QStringLiteral("TESTKEY0123456789"));
+    QVERIFY(!p.window->isShowingSettingsScreen());
+    QCOMPARE(toString(p.window->currentTab()), toString(AppTab::status));
+    QVERIFY(p.visible(QStringLiteral("statusScreenWidget")));
+    QVERIFY(p.visible(QStringLiteral("settingsButton")));
+}
+
+void TestPanelWindow::tabClickOnlySelects() {
+    Panel p;
+    QVERIFY(p.showAndLoad());
+    const int before = p.userRequests();
+
+    QTest::mouseClick(p.button(tabButtonName(AppTab::watchlist)), Qt::LeftButton);
+    QCOMPARE(toString(p.window->currentTab()), toString(AppTab::watchlist));
+    QVERIFY(p.visible(QStringLiteral("watchlistScreenWidget")));
+    QVERIFY(!p.visible(QStringLiteral("statusScreenWidget")));
+    QTest::qWait(50);
+    QCOMPARE(p.userRequests(), before);
+}
+
+void TestPanelWindow::tabButtonsShareTheWidthAndTakeClicksEverywhere() {
+    Panel p;
+    QVERIFY(p.showAndLoad());
+    const int width = p.button(tabButtonName(AppTab::status))->width();
+    QVERIFY(width > 30);
+    for (AppTab tab : allAppTabs)
+        QVERIFY(qAbs(p.button(tabButtonName(tab))->width() - width) <= 1);
+
+    // A corner far from the icon and the title still selects.
+    SymbolButton *money = p.button(tabButtonName(AppTab::money));
+    QTest::mouseClick(money, Qt::LeftButton, {}, QPoint(1, money->height() - 2));
+    QCOMPARE(toString(p.window->currentTab()), toString(AppTab::money));
+}
+
+void TestPanelWindow::selectedTabTint_data() {
+    QTest::addColumn<bool>("reduceTransparency");
+    QTest::addColumn<double>("opacity");
+    QTest::newRow("normal") << false << 0.2;
+    QTest::newRow("reduce transparency") << true << 0.3;
+}
+
+void TestPanelWindow::selectedTabTint() {
+    QFETCH(bool, reduceTransparency);
+    QFETCH(double, opacity);
+    Panel p;
+    p.harness.settings->setReduceTransparency(reduceTransparency);
+    QTest::mouseClick(p.button(tabButtonName(AppTab::travel)), Qt::LeftButton);
+
+    const QColor accent = namedColor(NamedColor::accent, p.window->palette());
+    for (AppTab tab : allAppTabs) {
+        SymbolButton *button = p.button(tabButtonName(tab));
+        if (tab == AppTab::travel) {
+            QCOMPARE(button->fillColor().rgb(), accent.rgb());
+            QVERIFY(qAbs(button->fillColor().alphaF() - opacity) < 0.01);
+            QVERIFY(button->textColorRole() == NamedColor::accent);
+        } else {
+            QCOMPARE(button->fillColor().alpha(), 0);
+            QVERIFY(button->textColorRole() == NamedColor::secondary);
+        }
+    }
+
+    // The setting is followed live.
+    p.harness.settings->setReduceTransparency(!reduceTransparency);
+    const double other = reduceTransparency ? 0.2 : 0.3;
+    QVERIFY(qAbs(p.button(tabButtonName(AppTab::travel))->fillColor().alphaF() - other) < 0.01);
+}
+
+void TestPanelWindow::updatedLabelFollowsLastUpdate() {
+    Panel p;
+    QVERIFY(!p.visible(QStringLiteral("updatedLabel")));
+    QVERIFY(p.showAndSettle());
+    QVERIFY(p.firstPollDone());
+    // The fake clock stands at 12:00 UTC and the test runs in UTC with a US locale.
+    QVERIFY(p.visible(QStringLiteral("updatedLabel")));
+    QCOMPARE(p.find<ThemedLabel>(QStringLiteral("updatedLabel"))->text(),
+             QStringLiteral("Updated: 12:00 PM"));
+    QVERIFY(p.find<ThemedLabel>(QStringLiteral("updatedLabel"))->colorRole() ==
+            NamedColor::secondary);
+}
+
+void TestPanelWindow::failedFirstPollLeavesNoOverlayAndNoTime() {
+    Panel p;
+    p.harness.server.setReply(QStringLiteral("user/"), LoopbackReply::json("{}", 500));
+    QVERIFY(p.showAndSettle());
+    QTRY_COMPARE(p.harness.state->errorText(), QStringLiteral("HTTP Error: 500"));
+    QTRY_VERIFY(!p.harness.state->isLoading());
+    QVERIFY(!p.visible(QStringLiteral("loadingOverlayWidget")));
+    QVERIFY(!p.visible(QStringLiteral("updatedLabel")));
+    QVERIFY(p.find<QWidget>(QStringLiteral("mainColumnWidget"))->isEnabled());
+}
+
+void TestPanelWindow::loadingOverlayOnlyBeforeFirstData() {
+    Panel p;
+    p.harness.state->setRequestTimeout(std::chrono::minutes(1));
+    p.harness.server.setReply(QStringLiteral("user/"),
+                              LoopbackReply::withBehaviour(LoopbackReply::Behaviour::NeverAnswer));
+    auto *column = p.find<QWidget>(QStringLiteral("mainColumnWidget"));
+    QVERIFY(!p.visible(QStringLiteral("loadingOverlayWidget")));
+
+    QVERIFY(p.showAndSettle());
+    QTRY_VERIFY(p.harness.state->isLoading());
+    QVERIFY(p.visible(QStringLiteral("loadingOverlayWidget")));
+    QVERIFY(!column->isEnabled());
+    // The column takes no clicks while covered.
+    QTest::mouseClick(p.button(tabButtonName(AppTab::money)), Qt::LeftButton);
+    QCOMPARE(toString(p.window->currentTab()), toString(AppTab::status));
+
+    // Once data is in, a later poll in flight covers nothing.
+    p.harness.server.setReply(QStringLiteral("user/"),
+                              LoopbackReply::fixture(QStringLiteral("user-combined-okay.json")));
+    p.harness.state->refreshNow();
+    QVERIFY(QTest::qWaitFor([&] { return p.harness.state->lastUpdated().isValid(); }));
+    QVERIFY(p.harness.state->isLoading());
+    QVERIFY(!p.visible(QStringLiteral("loadingOverlayWidget")));
+    QVERIFY(column->isEnabled());
+}
+
+void TestPanelWindow::feedbackOverlayCoversWithoutDisabling() {
+    Panel p;
+    QVERIFY(!p.visible(QStringLiteral("feedbackOverlayWidget")));
+    // The first launch was more than an hour ago: the next good poll raises the question.
+    p.harness.clock.advance(3601);
+    QVERIFY(p.showAndSettle());
+    QVERIFY(p.firstPollDone());
+    QTRY_VERIFY(p.harness.state->showFeedbackPrompt());
+
+    QVERIFY(p.visible(QStringLiteral("feedbackOverlayWidget")));
+    QVERIFY(p.find<QWidget>(QStringLiteral("mainColumnWidget"))->isEnabled());
+    // The window grows to hold the whole card, even over a short tab.
+    auto *card = p.find<FeedbackPromptView>(QStringLiteral("feedbackPromptWidget"));
+    QTRY_VERIFY(card->height() >= card->sizeHint().height());
+    QCOMPARE(card->width(), 260);
+    // The card sits above everything, the loading layer included.
+    QWidget *atCentre = p.window->childAt(p.window->rect().center());
+    auto *overlay = p.find<OverlayBackdrop>(QStringLiteral("feedbackOverlayWidget"));
+    QVERIFY(atCentre == overlay || overlay->isAncestorOf(atCentre));
+    const QObjectList &layers = p.window->children();
+    QVERIFY(layers.indexOf(overlay) >
+            layers.indexOf(p.find<QObject>(QStringLiteral("loadingOverlayWidget"))));
+
+    QTest::mouseClick(p.button(QStringLiteral("dismissFeedbackButton")), Qt::LeftButton);
+    QVERIFY(!p.harness.state->showFeedbackPrompt());
+    QVERIFY(!p.visible(QStringLiteral("feedbackOverlayWidget")));
+}
+
+void TestPanelWindow::overlayBackdrops_data() {
+    QTest::addColumn<QString>("overlay");
+    QTest::addColumn<bool>("reduceTransparency");
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<bool>("black");
+    QTest::newRow("loading") << QStringLiteral("loadingOverlayWidget") << false << 102 << true;
+    QTest::newRow("loading, reduced")
+        << QStringLiteral("loadingOverlayWidget") << true << 255 << false;
+    QTest::newRow("feedback") << QStringLiteral("feedbackOverlayWidget") << false << 77 << true;
+    QTest::newRow("feedback, reduced")
+        << QStringLiteral("feedbackOverlayWidget") << true << 255 << false;
+}
+
+void TestPanelWindow::overlayBackdrops() {
+    QFETCH(QString, overlay);
+    QFETCH(bool, reduceTransparency);
+    QFETCH(int, alpha);
+    QFETCH(bool, black);
+    Panel p;
+    p.harness.settings->setReduceTransparency(reduceTransparency);
+    const QColor color = p.find<OverlayBackdrop>(overlay)->backdropColor();
+    QVERIFY(qAbs(color.alpha() - alpha) <= 1);
+    if (black)
+        QCOMPARE(color.rgb(), qRgb(0, 0, 0));
+    else
+        QCOMPARE(color.rgb(), namedColor(NamedColor::windowBackground, p.window->palette()).rgb());
+}
+
+void TestPanelWindow::firstAppearanceStartsPollingThenChecksRelease() {
+    Panel p;
+    QTest::qWait(50);
+    QCOMPARE(p.userRequests(), 0);
+    QVERIFY(!p.harness.state->isPolling());
+
+    QVERIFY(p.showAndSettle());
+    QVERIFY(p.harness.state->isPolling());
+    QTRY_COMPARE(p.userRequests(), 1);
+    QCOMPARE(p.permissionRequests, 1);
+    QTest::qWait(50);
+    QVERIFY(p.harness.server.requestsFor(releasePath).isEmpty());
+
+    p.pendingPermission();
+    QTRY_COMPARE(p.harness.server.requestsFor(releasePath).size(), 1);
+
+    // Closing and reopening the panel keeps the content: nothing is asked again.
+    p.window->hide();
+    p.window->show();
+    QTest::qWait(50);
+    QCOMPARE(p.permissionRequests, 1);
+}
+
+void TestPanelWindow::permissionAnsweredAfterWindowIsGone() {
+    Panel p;
+    QVERIFY(p.showAndSettle());
+    QCOMPARE(p.permissionRequests, 1);
+    p.window.reset();
+    p.pendingPermission();
+    QTest::qWait(100);
+    QVERIFY(p.harness.server.requestsFor(releasePath).isEmpty());
+}
+
+void TestPanelWindow::escapeAndFocusLossHide() {
+    Panel p;
+    QVERIFY(p.window->isPopup());
+    p.window->showNear(QPoint(400, 0));
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    QTest::keyClick(p.window.get(), Qt::Key_Escape);
+    QVERIFY(!p.window->isVisible());
+
+    p.window->showNear(QPoint(400, 0));
+    QVERIFY(p.window->isVisible());
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(p.window.get(), &deactivate);
+    QVERIFY(!p.window->isVisible());
+}
+
+void TestPanelWindow::focusLossRightBeforeToggleDoesNotReopen() {
+    Panel p;
+    p.window->toggleNear(QPoint(400, 0));
+    QVERIFY(p.window->isVisible());
+    // Clicking the tray icon first takes the focus away, then toggles.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(p.window.get(), &deactivate);
+    p.window->toggleNear(QPoint(400, 0));
+    QVERIFY(!p.window->isVisible());
+
+    // A toggle while shown hides.
+    p.window->show();
+    p.window->toggleNear(QPoint(400, 0));
+    QVERIFY(!p.window->isVisible());
+}
+
+void TestPanelWindow::ordinaryWindowStaysOnFocusLoss() {
+    Panel p;
+    p.window->setPopup(false);
+    QVERIFY(!p.window->isPopup());
+    QVERIFY(!(p.window->windowFlags() & Qt::FramelessWindowHint));
+    p.window->showNear(QPoint(400, 0));
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(p.window.get(), &deactivate);
+    QVERIFY(p.window->isVisible());
+    // Escape still puts it away.
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    QTest::keyClick(p.window.get(), Qt::Key_Escape);
+    QVERIFY(!p.window->isVisible());
+}
+
+void TestPanelWindow::placesItself_data() {
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("places");
+    QTest::newRow("xcb") << QStringLiteral("xcb") << true;
+    QTest::newRow("offscreen") << QStringLiteral("offscreen") << true;
+    QTest::newRow("wayland") << QStringLiteral("wayland") << false;
+    QTest::newRow("wayland-egl") << QStringLiteral("wayland-egl") << false;
+}
+
+void TestPanelWindow::placesItself() {
+    QFETCH(QString, platform);
+    QFETCH(bool, places);
+    QCOMPARE(PanelWindow::placesItself(platform), places);
+}
+
+void TestPanelWindow::popupPosition_data() {
+    QTest::addColumn<QPoint>("anchor");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("expected");
+
+    const QRect screen(0, 28, 1920, 1052); // a top panel of 28 px
+    QTest::newRow("under a top tray icon")
+        << QPoint(1000, 14) << QSize(320, 500) << screen << QPoint(840, 28);
+    QTest::newRow("right edge") << QPoint(1910, 14) << QSize(320, 500) << screen
+                                << QPoint(1600, 28);
+    QTest::newRow("left edge") << QPoint(5, 14) << QSize(320, 500) << screen << QPoint(0, 28);
+    QTest::newRow("above a bottom tray icon") << QPoint(1000, 1070) << QSize(320, 500)
+                                              << QRect(0, 0, 1920, 1040) << QPoint(840, 1040 - 500);
+    QTest::newRow("taller than the screen")
+        << QPoint(1000, 14) << QSize(320, 2000) << screen << QPoint(840, 28);
+    QTest::newRow("second screen")
+        << QPoint(2500, 10) << QSize(320, 400) << QRect(1920, 0, 1280, 1024) << QPoint(2340, 14);
+}
+
+void TestPanelWindow::popupPosition() {
+    QFETCH(QPoint, anchor);
+    QFETCH(QSize, size);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, expected);
+    QCOMPARE(PanelWindow::popupPosition(anchor, size, available), expected);
+}
+
+void TestPanelWindow::heightFollowsContentUpToScreen() {
+    Panel p;
+    QVERIFY(p.showAndLoad());
+    QTRY_VERIFY(!p.window->isShowingSettingsScreen());
+    const int available = p.window->screen()->availableGeometry().height();
+    QCOMPARE(p.window->width(), PanelWindow::panelWidth);
+    QTRY_COMPARE(p.window->height(), p.window->sizeHint().height());
+    const int tabsHeight = p.window->height();
+    QVERIFY(tabsHeight < available);
+
+    // The settings are taller than the tab placeholder, and capped by the screen.
+    QTest::mouseClick(p.button(QStringLiteral("settingsButton")), Qt::LeftButton);
+    QTRY_VERIFY(p.window->height() > tabsHeight);
+    QVERIFY(p.window->height() <= available);
+    QCOMPARE(p.window->width(), PanelWindow::panelWidth);
+
+    QTest::mouseClick(p.button(QStringLiteral("settingsButton")), Qt::LeftButton);
+    QTRY_COMPARE(p.window->height(), tabsHeight);
+}
+
+void TestPanelWindow::quitAsksToQuit() {
+    Panel p;
+    QSignalSpy quit(p.window.get(), &PanelWindow::quitRequested);
+    QTest::mouseClick(p.button(QStringLiteral("quitButton")), Qt::LeftButton);
+    QCOMPARE(quit.count(), 1);
+}
+
+QTEST_MAIN(TestPanelWindow)
+#include "tst_panelwindow.moc"

@@ -1,0 +1,165 @@
+#include "core/settings/settingsstore.h"
+#include "core/state/appstate.h"
+#include "support/appstateharness.h"
+#include "ui/screens/creditsscreen.h"
+#include "ui/screens/settingsscreen.h"
+#include "ui/style/appearance.h"
+#include "ui/widgets/symbolbutton.h"
+#include "ui/window/panelwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+using namespace quillmere;
+
+Q_DECLARE_METATYPE(quillmere::AppearanceMode)
+
+namespace {
+
+const QString releasePath = QStringLiteral("releases/repos/quillmere/quillmere/releases/latest");
+
+struct Scene {
+    explicit Scene(const QString &key = AppStateHarness::testKey())
+        : harness(key) {
+        harness.server.setReply(QStringLiteral("user/"),
+                                LoopbackReply::fixture(QStringLiteral("user-combined-okay.json")));
+        harness.server.setReply(releasePath,
+                                LoopbackReply::json(R"({"tag_name":"v9.9.0","html_url":)"
+                                                    R"("https://example.invalid/r","body":""})"));
+        harness.makeState();
+    }
+    std::unique_ptr<PanelWindow> panel() {
+        return std::make_unique<PanelWindow>(*harness.state, *harness.apiKeys, harness.opener,
+                                             [](std::function<void()> done) { done(); });
+    }
+    bool loaded() {
+        return QTest::qWaitFor([this] {
+            return harness.state->lastUpdated().isValid() && !harness.state->isLoading();
+        });
+    }
+    AppStateHarness harness;
+};
+
+} // namespace
+
+// Renders every screen to PNG files for review when QUILLMERE_SCREENSHOT_DIR is set.
+class TestScreenshots : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void render_data();
+    void render();
+
+private:
+    bool save(QWidget *widget, const QString &name);
+
+    QDir m_dir;
+    QString m_suffix;
+};
+
+void TestScreenshots::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    const QString dir = qEnvironmentVariable("QUILLMERE_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("QUILLMERE_SCREENSHOT_DIR is not set: nothing to render");
+    QVERIFY(QDir().mkpath(dir));
+    m_dir = QDir(dir);
+}
+
+void TestScreenshots::render_data() {
+    QTest::addColumn<AppearanceMode>("mode");
+    QTest::addColumn<bool>("reduce");
+    QTest::newRow("light") << AppearanceMode::light << false;
+    QTest::newRow("dark") << AppearanceMode::dark << false;
+    QTest::newRow("dark-reduced") << AppearanceMode::dark << true;
+}
+
+bool TestScreenshots::save(QWidget *widget, const QString &name) {
+    QApplication::processEvents();
+    const QString path =
+        m_dir.filePath(name + QLatin1Char('-') + m_suffix + QStringLiteral(".png"));
+    return widget->grab().save(path);
+}
+
+void TestScreenshots::render() {
+    QFETCH(AppearanceMode, mode);
+    QFETCH(bool, reduce);
+    m_suffix = QString::fromLatin1(QTest::currentDataTag());
+    applyAppearance(*qApp, mode);
+
+    {
+        Scene first{QString()};
+        first.harness.settings->setReduceTransparency(reduce);
+        auto panel = first.panel();
+        panel->show();
+        QTest::qWait(100);
+        QVERIFY(save(panel.get(), QStringLiteral("panel-firstrun")));
+    }
+    {
+        Scene s;
+        s.harness.settings->setReduceTransparency(reduce);
+        s.harness.state->setRequestTimeout(std::chrono::minutes(1));
+        s.harness.server.setReply(
+            QStringLiteral("user/"),
+            LoopbackReply::withBehaviour(LoopbackReply::Behaviour::NeverAnswer));
+        auto panel = s.panel();
+        panel->show();
+        QTRY_VERIFY(s.harness.state->isLoading());
+        QVERIFY(save(panel.get(), QStringLiteral("panel-loading")));
+    }
+    {
+        Scene s;
+        s.harness.settings->setReduceTransparency(reduce);
+        auto panel = s.panel();
+        panel->show();
+        QVERIFY(s.loaded());
+        QVERIFY(save(panel.get(), QStringLiteral("panel-status")));
+        QTest::mouseClick(panel->findChild<SymbolButton *>(QStringLiteral("travelTabButton")),
+                          Qt::LeftButton);
+        QVERIFY(save(panel.get(), QStringLiteral("panel-travel")));
+        QTest::mouseClick(panel->findChild<SymbolButton *>(QStringLiteral("settingsButton")),
+                          Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY(save(panel.get(), QStringLiteral("panel-settings")));
+    }
+    {
+        Scene s;
+        s.harness.settings->setReduceTransparency(reduce);
+        s.harness.clock.advance(3600);
+        auto panel = s.panel();
+        panel->show();
+        QVERIFY(s.loaded());
+        QTRY_VERIFY(s.harness.state->showFeedbackPrompt());
+        QVERIFY(save(panel.get(), QStringLiteral("panel-feedback")));
+    }
+    {
+        Scene s;
+        s.harness.settings->setReduceTransparency(reduce);
+        QTest::qWait(20);
+        SettingsScreen settings(*s.harness.state, *s.harness.apiKeys, s.harness.opener);
+        s.harness.state->checkForAppUpdates();
+        QTRY_VERIFY(s.harness.state->updateAvailable().has_value());
+        QTest::mouseClick(
+            settings.findChild<SymbolButton *>(QStringLiteral("apiUsageDisclosureButton")),
+            Qt::LeftButton);
+        settings.resize(PanelWindow::panelWidth, 2000);
+        settings.show();
+        QApplication::processEvents();
+        settings.resize(PanelWindow::panelWidth, settings.sizeHint().height());
+        QVERIFY(save(&settings, QStringLiteral("settings-full")));
+
+        CreditsScreen credits(*s.harness.state, s.harness.opener);
+        credits.resize(PanelWindow::panelWidth, credits.sizeHint().height());
+        credits.show();
+        QVERIFY(save(&credits, QStringLiteral("credits")));
+    }
+    applyAppearance(*qApp, AppearanceMode::system);
+}
+
+QTEST_MAIN(TestScreenshots)
+#include "tst_screenshots.moc"

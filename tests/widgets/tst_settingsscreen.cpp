@@ -1,0 +1,540 @@
+#include "core/model/preferredbrowser.h"
+#include "core/settings/apikeystore.h"
+#include "core/settings/settingsstore.h"
+#include "core/state/appstate.h"
+#include "support/appstateharness.h"
+#include "support/fakecredentialstore.h"
+#include "support/uifakes.h"
+#include "ui/screens/creditsinfo.h"
+#include "ui/screens/settingsscreen.h"
+#include "ui/widgets/roundedpanel.h"
+#include "ui/widgets/segmentedcontrol.h"
+#include "ui/widgets/symbolbutton.h"
+#include "ui/widgets/themedlabel.h"
+#include "ui/widgets/toggleswitch.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+using namespace quillmere;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+const QString releasePath = QStringLiteral("releases/repos/quillmere/quillmere/releases/latest");
+
+// Catches what would go to the desktop's default URL handler.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher() {
+        for (const char *scheme : {"http", "https", "mailto"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "capture");
+    }
+    ~UrlCatcher() override {
+        for (const char *scheme : {"http", "https", "mailto"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void capture(const QUrl &url) { urls.append(url); }
+};
+
+struct Options {
+    QString key = AppStateHarness::testKey();
+    LoginItem *loginItem = nullptr;
+    CredentialStore *keyring = nullptr;
+    std::optional<QString> version;
+    std::optional<int> storedInterval;
+    std::optional<QString> storedBrowser;
+
+    Options &withKey(const QString &k) {
+        key = k;
+        return *this;
+    }
+    Options &withLoginItem(LoginItem *item) {
+        loginItem = item;
+        return *this;
+    }
+    Options &withKeyring(CredentialStore *store) {
+        keyring = store;
+        return *this;
+    }
+    Options &withVersion(const std::optional<QString> &v) {
+        version = v;
+        return *this;
+    }
+    Options &withStoredInterval(int seconds) {
+        storedInterval = seconds;
+        return *this;
+    }
+    Options &withStoredBrowser(const QString &b) {
+        storedBrowser = b;
+        return *this;
+    }
+};
+
+// A settings screen over a state object talking to a loopback game server.
+struct Screen {
+    explicit Screen(const Options &options = {})
+        : harness(options.key) {
+        harness.server.setReply(QStringLiteral("user/"),
+                                LoopbackReply::fixture(QStringLiteral("user-combined-okay.json")));
+        harness.settings = std::make_unique<SettingsStore>(harness.settingsPath());
+        if (options.storedInterval)
+            harness.settings->setRefreshInterval(*options.storedInterval);
+        if (options.storedBrowser)
+            harness.settings->setPreferredBrowser(*options.storedBrowser);
+        keys = std::make_unique<ApiKeyStore>(options.keyring ? *options.keyring : harness.keyring,
+                                             *harness.settings);
+        keys->load();
+        state = std::make_unique<AppState>(AppServices{
+            harness.network, harness.clock, *harness.settings, *keys, harness.notifier,
+            harness.sound, harness.opener,
+            options.loginItem ? *options.loginItem : harness.loginItem, harness.config});
+        state->setRequestTimeout(std::chrono::seconds(5));
+        if (!QTest::qWaitFor([this] { return keys->isReady(); }))
+            qWarning("the key store did not become ready");
+        screen = std::make_unique<SettingsScreen>(*state, *keys, harness.opener, options.version);
+        screen->resize(320, 1400);
+        screen->show();
+    }
+
+    template <typename T> T *find(const QString &name) const {
+        T *child = screen->findChild<T *>(name);
+        if (!child)
+            qWarning("no child named %s", qPrintable(name));
+        return child;
+    }
+    void click(const QString &name) const {
+        QTest::mouseClick(find<QWidget>(name), Qt::LeftButton);
+    }
+    bool visible(const QString &name) const {
+        const QWidget *child = screen->findChild<QWidget *>(name);
+        return child && child->isVisibleTo(screen.get());
+    }
+    int userRequests() const {
+        return int(harness.server.requestsFor(QStringLiteral("user/")).size());
+    }
+    QVariant storedValue(const QString &key) const {
+        return QSettings(harness.settingsPath(), QSettings::IniFormat).value(key);
+    }
+    QString site(const QString &page) const {
+        return harness.config.gameSiteBase.toString() + page;
+    }
+
+    AppStateHarness harness;
+    std::unique_ptr<ApiKeyStore> keys;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<SettingsScreen> screen;
+};
+
+void clickSegment(SegmentedControl *control, int index) {
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->segmentRect(index).center());
+}
+
+} // namespace
+
+class TestSettingsScreen : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void saveTrimsTheKeyAndFetchesAtOnce_data();
+    void saveTrimsTheKeyAndFetchesAtOnce();
+    void saveNeedsSomethingTyped();
+    void fieldShowsTheStoredKeyMasked();
+    void keyringNoticeShownOnlyWhenNoKeyringWorks();
+
+    void refreshPicker_data();
+    void refreshPicker();
+    void unknownStoredIntervalSelectsNothing();
+    void launchAtLogin_data();
+    void launchAtLogin();
+    void appearancePicker();
+    void browserPicker();
+    void reduceTransparency_data();
+    void reduceTransparency();
+
+    void disclosureStartsCollapsed();
+    void plainLinksUseTheDefaultHandler_data();
+    void plainLinksUseTheDefaultHandler();
+    void sendButtonOpensTheMakersProfile();
+    void updateBlockFollowsTheRelease_data();
+    void updateBlockFollowsTheRelease();
+    void versionLine_data();
+    void versionLine();
+    void creditsReplaceTheSettings();
+};
+
+void TestSettingsScreen::saveTrimsTheKeyAndFetchesAtOnce_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("spaces") << QStringLiteral("  TESTKEY0123456789   ");
+    QTest::newRow("tabs and line breaks") << QStringLiteral("\t\nTESTKEY0123456789\r\n");
+    QTest::newRow("nothing to trim") << QStringLiteral("TESTKEY0123456789");
+}
+
+void TestSettingsScreen::saveTrimsTheKeyAndFetchesAtOnce() {
+    QFETCH(QString, typed);
+    Screen s(Options().withKey(QString()));
+    auto *field = s.find<QLineEdit>(QStringLiteral("apiKeyLineEdit"));
+    field->setText(typed);
+    const QString shown = field->text();
+    s.click(QStringLiteral("saveKeyButton"));
+
+    QCOMPARE(s.state->apiKey(), QStringLiteral("TESTKEY0123456789"));
+    QCOMPARE(field->text(), shown);
+    QTRY_COMPARE(s.userRequests(), 1);
+    QCOMPARE(s.harness.server.lastRequest().queryItem(QStringLiteral("key")),
+             QStringLiteral("TESTKEY0123456789"));
+    QCOMPARE(s.harness.keyring.entries.value(QStringLiteral("apiKey")),
+             QStringLiteral("TESTKEY0123456789"));
+    QVERIFY(!s.storedValue(QStringLiteral("apiKey")).isValid());
+}
+
+void TestSettingsScreen::saveNeedsSomethingTyped() {
+    Screen s(Options().withKey(QString()));
+    auto *field = s.find<QLineEdit>(QStringLiteral("apiKeyLineEdit"));
+    auto *save = s.find<SymbolButton>(QStringLiteral("saveKeyButton"));
+    QVERIFY(!save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(s.state->errorText(), QString());
+
+    // Blanks count as typed; saving them stores no key and the fetch says so.
+    QTest::keyClicks(field, QStringLiteral("   "));
+    QVERIFY(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(s.state->apiKey(), QString());
+    QCOMPARE(s.state->errorText(), QStringLiteral("API Key required"));
+    QCOMPARE(s.userRequests(), 0);
+
+    field->clear();
+    QVERIFY(!save->isEnabled());
+}
+
+void TestSettingsScreen::fieldShowsTheStoredKeyMasked() {
+    Screen s;
+    auto *field = s.find<QLineEdit>(QStringLiteral("apiKeyLineEdit"));
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+    QCOMPARE(field->placeholderText(), QStringLiteral("Torn API Key"));
+    QCOMPARE(field->text(), AppStateHarness::testKey());
+    QVERIFY(s.find<SymbolButton>(QStringLiteral("saveKeyButton"))->isEnabled());
+
+    // Unsaved typing is dropped when the settings are opened again.
+    field->setText(QStringLiteral("half typed"));
+    s.screen->hide();
+    s.screen->show();
+    QCOMPARE(field->text(), AppStateHarness::testKey());
+}
+
+void TestSettingsScreen::keyringNoticeShownOnlyWhenNoKeyringWorks() {
+    {
+        Screen working;
+        QVERIFY(!working.visible(QStringLiteral("keyringNoticeLabel")));
+    }
+    FakeCredentialStore broken;
+    broken.setReadMode(FakeCredentialStore::Mode::Unavailable);
+    broken.setWriteMode(FakeCredentialStore::Mode::Unavailable);
+    Screen s(Options().withKey(QString()).withKeyring(&broken));
+    QTRY_VERIFY(!s.keys->keyringNotice().isEmpty());
+    QVERIFY(s.visible(QStringLiteral("keyringNoticeLabel")));
+    QCOMPARE(s.find<ThemedLabel>(QStringLiteral("keyringNoticeLabel"))->text(),
+             s.keys->keyringNotice());
+}
+
+void TestSettingsScreen::refreshPicker_data() {
+    QTest::addColumn<int>("segment");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<bool>("restarts");
+    QTest::newRow("15s") << 0 << 15 << true;
+    QTest::newRow("30s, already chosen") << 1 << 30 << false;
+    QTest::newRow("60s") << 2 << 60 << true;
+    QTest::newRow("2m") << 3 << 120 << true;
+}
+
+void TestSettingsScreen::refreshPicker() {
+    QFETCH(int, segment);
+    QFETCH(int, seconds);
+    QFETCH(bool, restarts);
+    Screen s(Options().withStoredInterval(30));
+    auto *picker = s.find<SegmentedControl>(QStringLiteral("refreshIntervalSegmentedControl"));
+    QCOMPARE(picker->labels(), QStringList({QStringLiteral("15s"), QStringLiteral("30s"),
+                                            QStringLiteral("60s"), QStringLiteral("2m")}));
+    QCOMPARE(picker->currentIndex(), 1);
+    QVERIFY(!s.state->isPolling());
+
+    clickSegment(picker, segment);
+    QCOMPARE(picker->currentIndex(), segment);
+    QCOMPARE(s.storedValue(QStringLiteral("refreshInterval")).toInt(), seconds);
+    QCOMPARE(s.state->refreshInterval(), seconds);
+    if (restarts) {
+        // The restart comes on the next turn of the event loop, with a fetch at once.
+        QCOMPARE(s.userRequests(), 0);
+        QTRY_VERIFY(s.state->isPolling());
+        QTRY_COMPARE(s.userRequests(), 1);
+    } else {
+        QTest::qWait(50);
+        QVERIFY(!s.state->isPolling());
+        QCOMPARE(s.userRequests(), 0);
+    }
+}
+
+void TestSettingsScreen::unknownStoredIntervalSelectsNothing() {
+    Screen s(Options().withStoredInterval(45));
+    auto *picker = s.find<SegmentedControl>(QStringLiteral("refreshIntervalSegmentedControl"));
+    QCOMPARE(picker->currentIndex(), -1);
+    QCOMPARE(s.state->refreshInterval(), 45);
+    s.harness.settings->setRefreshInterval(60);
+    QCOMPARE(picker->currentIndex(), 2);
+}
+
+void TestSettingsScreen::launchAtLogin_data() {
+    QTest::addColumn<bool>("registrationWorks");
+    QTest::newRow("registration works") << true;
+    QTest::newRow("registration fails") << false;
+}
+
+void TestSettingsScreen::launchAtLogin() {
+    QFETCH(bool, registrationWorks);
+    StubLoginItem working;
+    RefusingLoginItem refusing;
+    LoginItem *item = registrationWorks ? static_cast<LoginItem *>(&working) : &refusing;
+    Screen s(Options().withLoginItem(item));
+    auto *toggle = s.find<ToggleSwitch>(QStringLiteral("launchAtLoginToggleSwitch"));
+    QVERIFY(!toggle->isChecked());
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(item->isEnabled(), registrationWorks);
+    QCOMPARE(toggle->isChecked(), registrationWorks);
+    if (!registrationWorks)
+        QCOMPARE(refusing.toggles, 1);
+
+    // Every switch, on or off, asks the registration to flip.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(!item->isEnabled());
+    QVERIFY(!toggle->isChecked());
+    if (!registrationWorks)
+        QCOMPARE(refusing.toggles, 2);
+}
+
+void TestSettingsScreen::appearancePicker() {
+    Screen s;
+    auto *picker = s.find<SegmentedControl>(QStringLiteral("appearanceSegmentedControl"));
+    QCOMPARE(picker->labels(), QStringList({QStringLiteral("System"), QStringLiteral("Light"),
+                                            QStringLiteral("Dark")}));
+    QCOMPARE(picker->currentIndex(), 0);
+
+    clickSegment(picker, 2);
+    QCOMPARE(s.storedValue(QStringLiteral("appearanceMode")).toString(), QStringLiteral("Dark"));
+    clickSegment(picker, 1);
+    QCOMPARE(s.harness.settings->appearanceMode(), QStringLiteral("Light"));
+
+    s.harness.settings->setAppearanceMode(QStringLiteral("System"));
+    QCOMPARE(picker->currentIndex(), 0);
+    s.harness.settings->setAppearanceMode(QStringLiteral("Sepia"));
+    QCOMPARE(picker->currentIndex(), -1);
+}
+
+void TestSettingsScreen::browserPicker() {
+    Screen s(Options().withStoredBrowser(QStringLiteral("Netscape")));
+    auto *picker = s.find<QComboBox>(QStringLiteral("preferredBrowserComboBox"));
+    QStringList expected;
+    for (auto browser : allPreferredBrowsers)
+        expected.append(toString(browser));
+    QStringList shown;
+    for (int i = 0; i < picker->count(); ++i)
+        shown.append(picker->itemText(i));
+    QCOMPARE(shown, expected);
+    QCOMPARE(shown.first(), QStringLiteral("System Default"));
+    QCOMPARE(picker->currentIndex(), -1);
+
+    s.harness.settings->setPreferredBrowser(QStringLiteral("Firefox"));
+    QCOMPARE(picker->currentText(), QStringLiteral("Firefox"));
+
+    // Choosing with the keyboard stores the next browser.
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Down);
+    QCOMPARE(s.storedValue(QStringLiteral("preferredBrowser")).toString(),
+             expected.at(expected.indexOf(QStringLiteral("Firefox")) + 1));
+}
+
+void TestSettingsScreen::reduceTransparency_data() {
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<double>("support");
+    QTest::addColumn<double>("send");
+    QTest::addColumn<double>("update");
+    QTest::newRow("off") << false << 0.05 << 0.15 << 0.1;
+    QTest::newRow("on") << true << 0.25 << 0.4 << 0.4;
+}
+
+void TestSettingsScreen::reduceTransparency() {
+    QFETCH(bool, on);
+    QFETCH(double, support);
+    QFETCH(double, send);
+    QFETCH(double, update);
+    Screen s;
+    auto *toggle = s.find<ToggleSwitch>(QStringLiteral("reduceTransparencyToggleSwitch"));
+    QVERIFY(!toggle->isChecked());
+    if (on) {
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(s.storedValue(QStringLiteral("reduceTransparency")).toBool(), true);
+    }
+    QCOMPARE(toggle->isChecked(), on);
+
+    const auto opacity = [](const QColor &c) { return c.alphaF(); };
+    const QPalette palette = s.screen->palette();
+    auto *block = s.find<RoundedPanel>(QStringLiteral("supportBlockWidget"));
+    QVERIFY(qAbs(opacity(block->fillColor()) - support) < 0.01);
+    QCOMPARE(block->fillColor().rgb(), namedColor(NamedColor::purple, palette).rgb());
+    auto *button = s.find<SymbolButton>(QStringLiteral("sendToDeveloperButton"));
+    QVERIFY(qAbs(opacity(button->fillColor()) - send) < 0.01);
+    QCOMPARE(button->fillColor().rgb(), namedColor(NamedColor::purple, palette).rgb());
+    auto *updateBlock = s.find<RoundedPanel>(QStringLiteral("updateBlockWidget"));
+    QVERIFY(qAbs(opacity(updateBlock->fillColor()) - update) < 0.01);
+    QCOMPARE(updateBlock->fillColor().rgb(), namedColor(NamedColor::green, palette).rgb());
+}
+
+void TestSettingsScreen::disclosureStartsCollapsed() {
+    Screen s;
+    QVERIFY(!s.visible(QStringLiteral("apiUsageContentWidget")));
+    s.click(QStringLiteral("apiUsageDisclosureButton"));
+    QVERIFY(s.visible(QStringLiteral("apiUsageContentWidget")));
+    QStringList selections;
+    for (auto *label :
+         s.find<QWidget>(QStringLiteral("apiUsageContentWidget"))->findChildren<ThemedLabel *>()) {
+        if (label->colorRole() == NamedColor::accent)
+            selections.append(label->text());
+    }
+    QCOMPARE(selections, QStringList({QStringLiteral("basic"), QStringLiteral("bars"),
+                                      QStringLiteral("cooldowns"), QStringLiteral("travel"),
+                                      QStringLiteral("profile"), QStringLiteral("events"),
+                                      QStringLiteral("messages"), QStringLiteral("market")}));
+    s.click(QStringLiteral("apiUsageDisclosureButton"));
+    QVERIFY(!s.visible(QStringLiteral("apiUsageContentWidget")));
+}
+
+void TestSettingsScreen::plainLinksUseTheDefaultHandler_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("absolute");
+    QTest::newRow("get a key") << QStringLiteral("getApiKeyLinkButton")
+                               << QStringLiteral("preferences.php#tab=api") << QString();
+    QTest::newRow("terms") << QStringLiteral("apiTermsLinkButton") << QStringLiteral("api.html")
+                           << QString();
+    QTest::newRow("repository") << QStringLiteral("githubLinkButton") << QString()
+                                << QStringLiteral("https://github.com/quillmere/quillmere");
+}
+
+void TestSettingsScreen::plainLinksUseTheDefaultHandler() {
+    QFETCH(QString, link);
+    QFETCH(QString, page);
+    QFETCH(QString, absolute);
+    UrlCatcher desktop;
+    Screen s;
+    s.click(QStringLiteral("apiUsageDisclosureButton"));
+    s.click(link);
+    QCOMPARE(desktop.urls, QList<QUrl>{QUrl(absolute.isEmpty() ? s.site(page) : absolute)});
+    QVERIFY(s.harness.opener.opened.isEmpty());
+}
+
+void TestSettingsScreen::sendButtonOpensTheMakersProfile() {
+    UrlCatcher desktop;
+    Screen s;
+    const TornContributor maker = CreditsInfo::builtIn().developer;
+    auto *send = s.find<SymbolButton>(QStringLiteral("sendToDeveloperButton"));
+    QCOMPARE(send->text(), QStringLiteral("Send to ") + maker.name);
+    QTest::mouseClick(send, Qt::LeftButton);
+    QCOMPARE(s.harness.opener.opened,
+             QList<QUrl>{QUrl(s.site(QStringLiteral("profiles.php?XID=") +
+                                     QString::number(maker.tornID.value())))});
+    QVERIFY(desktop.urls.isEmpty());
+}
+
+void TestSettingsScreen::updateBlockFollowsTheRelease_data() {
+    QTest::addColumn<QString>("htmlUrl");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("release page") << QStringLiteral("https://example.invalid/releases/v99.0.0")
+                                  << true;
+    QTest::newRow("not an address") << QStringLiteral("not a url") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestSettingsScreen::updateBlockFollowsTheRelease() {
+    QFETCH(QString, htmlUrl);
+    QFETCH(bool, opens);
+    Screen s;
+    QVERIFY(!s.visible(QStringLiteral("updateBlockWidget")));
+
+    const QByteArray release =
+        R"({"tag_name":"v99.0.0","html_url":")" + htmlUrl.toUtf8() + R"(","body":"Notes"})";
+    s.harness.server.setReply(releasePath, LoopbackReply::json(release));
+    s.state->checkForAppUpdates();
+    QTRY_VERIFY(s.visible(QStringLiteral("updateBlockWidget")));
+    QCOMPARE(s.find<ThemedLabel>(QStringLiteral("updateVersionLabel"))->text(),
+             QStringLiteral("New version available: v99.0.0"));
+
+    s.click(QStringLiteral("downloadUpdateButton"));
+    if (opens)
+        QCOMPARE(s.harness.opener.opened, QList<QUrl>{QUrl(htmlUrl)});
+    else
+        QVERIFY(s.harness.opener.opened.isEmpty());
+}
+
+void TestSettingsScreen::versionLine_data() {
+    QTest::addColumn<std::optional<QString>>("version");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the program's own")
+        << std::optional<QString>() << QStringLiteral("v" QUILLMERE_VERSION);
+    QTest::newRow("given") << std::optional<QString>(QStringLiteral("2.5.1"))
+                           << QStringLiteral("v2.5.1");
+    QTest::newRow("unknown") << std::optional<QString>(QString()) << QString();
+}
+
+void TestSettingsScreen::versionLine() {
+    QFETCH(std::optional<QString>, version);
+    QFETCH(QString, shown);
+    Screen s(Options().withVersion(version));
+    auto *label = s.screen->findChild<ThemedLabel *>(QStringLiteral("versionLabel"));
+    if (shown.isEmpty()) {
+        QVERIFY(!label);
+        return;
+    }
+    QVERIFY(label);
+    QCOMPARE(label->text(), shown);
+    QVERIFY(qAbs(label->textColor().alphaF() -
+                 0.5 * namedColor(NamedColor::secondary, label->palette()).alphaF()) < 0.01);
+}
+
+void TestSettingsScreen::creditsReplaceTheSettings() {
+    Screen s;
+    QVERIFY(!s.screen->isShowingCredits());
+    QVERIFY(!s.visible(QStringLiteral("creditsScreenWidget")));
+    s.click(QStringLiteral("creditsButton"));
+    QVERIFY(s.screen->isShowingCredits());
+    QVERIFY(s.visible(QStringLiteral("creditsScreenWidget")));
+    QVERIFY(!s.visible(QStringLiteral("settingsScrollArea")));
+
+    s.click(QStringLiteral("backToSettingsButton"));
+    QVERIFY(!s.screen->isShowingCredits());
+    QVERIFY(s.visible(QStringLiteral("settingsScrollArea")));
+
+    // Opening the settings again starts on the settings, not the credits.
+    s.click(QStringLiteral("creditsButton"));
+    s.screen->hide();
+    s.screen->show();
+    QVERIFY(!s.screen->isShowingCredits());
+}
+
+QTEST_MAIN(TestSettingsScreen)
+#include "tst_settingsscreen.moc"
