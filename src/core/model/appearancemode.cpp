@@ -1,5 +1,7 @@
 #include "core/model/appearancemode.h"
 
+#include "core/util/enumtext.h"
+
 namespace quillmere {
 
 QString toString(AppearanceMode mode) {
@@ -15,11 +17,8 @@ QString toString(AppearanceMode mode) {
 }
 
 AppearanceMode appearanceModeFromString(const QString &text) {
-    for (auto mode : allAppearanceModes) {
-        if (toString(mode) == text)
-            return mode;
-    }
-    return AppearanceMode::system;
+    // An unknown stored text behaves as System.
+    return enumFromText(allAppearanceModes, text).value_or(AppearanceMode::system);
 }
 
 } // namespace quillmere

@@ -1,5 +1,7 @@
 #include "core/model/apptab.h"
 
+#include "core/util/enumtext.h"
+
 namespace quillmere {
 
 QString toString(AppTab tab) {
@@ -39,11 +41,7 @@ QString icon(AppTab tab) {
 }
 
 std::optional<AppTab> appTabFromString(const QString &text) {
-    for (auto tab : allAppTabs) {
-        if (toString(tab) == text)
-            return tab;
-    }
-    return std::nullopt;
+    return enumFromText(allAppTabs, text);
 }
 
 } // namespace quillmere

@@ -1,5 +1,7 @@
 #include "core/model/notificationsound.h"
 
+#include "core/util/enumtext.h"
+
 namespace quillmere {
 
 QString toString(NotificationSound sound) {
@@ -23,11 +25,7 @@ QString toString(NotificationSound sound) {
 }
 
 std::optional<NotificationSound> notificationSoundFromString(const QString &text) {
-    for (auto sound : allNotificationSounds) {
-        if (toString(sound) == text)
-            return sound;
-    }
-    return std::nullopt;
+    return enumFromText(allNotificationSounds, text);
 }
 
 } // namespace quillmere

@@ -1,5 +1,7 @@
 #include "core/model/notificationtype.h"
 
+#include "core/util/enumtext.h"
+
 namespace quillmere {
 
 QString toString(NotificationType type) {
@@ -31,11 +33,7 @@ QString toString(NotificationType type) {
 }
 
 std::optional<NotificationType> notificationTypeFromString(const QString &text) {
-    for (auto type : allNotificationTypes) {
-        if (toString(type) == text)
-            return type;
-    }
-    return std::nullopt;
+    return enumFromText(allNotificationTypes, text);
 }
 
 QUrl pageForNotificationType(NotificationType type, const QUrl &gameSiteBase) {

@@ -1,5 +1,7 @@
 #include "core/model/preferredbrowser.h"
 
+#include "core/util/enumtext.h"
+
 namespace quillmere {
 
 QString toString(PreferredBrowser browser) {
@@ -23,11 +25,7 @@ QString toString(PreferredBrowser browser) {
 }
 
 std::optional<PreferredBrowser> preferredBrowserFromString(const QString &text) {
-    for (auto browser : allPreferredBrowsers) {
-        if (toString(browser) == text)
-            return browser;
-    }
-    return std::nullopt;
+    return enumFromText(allPreferredBrowsers, text);
 }
 
 PreferredBrowser preferredBrowserFromStoredValue(const std::optional<QString> &stored) {

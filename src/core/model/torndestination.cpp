@@ -1,5 +1,7 @@
 #include "core/model/torndestination.h"
 
+#include "core/util/enumtext.h"
+
 namespace quillmere {
 
 QString toString(TornDestination destination) {
@@ -31,11 +33,7 @@ QString toString(TornDestination destination) {
 }
 
 std::optional<TornDestination> tornDestinationFromString(const QString &text) {
-    for (auto destination : allTornDestinations) {
-        if (toString(destination) == text)
-            return destination;
-    }
-    return std::nullopt;
+    return enumFromText(allTornDestinations, text);
 }
 
 namespace {

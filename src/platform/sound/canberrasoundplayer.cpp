@@ -4,18 +4,56 @@
 
 #include <canberra.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 namespace quillmere {
 
 namespace {
 Q_LOGGING_CATEGORY(lcSound, "com.quillmere.Sound")
 } // namespace
 
+struct CanberraSoundPlayer::Playing {
+    std::mutex mutex;
+    std::condition_variable finished;
+    int count = 0;
+
+    void started() {
+        const std::lock_guard lock(mutex);
+        ++count;
+    }
+    void ended() {
+        {
+            const std::lock_guard lock(mutex);
+            --count;
+        }
+        finished.notify_all();
+    }
+};
+
+void CanberraSoundPlayer::playbackEnded(ca_context *, std::uint32_t, int, void *userdata) {
+    auto *token = static_cast<std::shared_ptr<Playing> *>(userdata);
+    (*token)->ended();
+    delete token;
+}
+
 CanberraSoundPlayer::CanberraSoundPlayer(QByteArray driver)
-    : m_driver(std::move(driver)) {}
+    : m_driver(std::move(driver))
+    , m_playing(std::make_shared<Playing>()) {}
 
 CanberraSoundPlayer::~CanberraSoundPlayer() {
-    if (m_context)
-        ca_context_destroy(m_context);
+    if (!m_context)
+        return;
+    // Destroying the context under a sound still playing crashes canberra's output thread, so
+    // stop them and wait (briefly) until every one has reported its end.
+    ca_context_cancel(m_context, 0);
+    {
+        std::unique_lock lock(m_playing->mutex);
+        m_playing->finished.wait_for(lock, std::chrono::seconds(2),
+                                     [this] { return m_playing->count == 0; });
+    }
+    ca_context_destroy(m_context);
 }
 
 std::optional<QString> CanberraSoundPlayer::eventIdForSound(NotificationSound sound) {
@@ -83,8 +121,21 @@ int CanberraSoundPlayer::playOnce(const QString &eventId) {
         m_context = context;
     }
     const QByteArray id = eventId.toUtf8();
-    return ca_context_play(m_context, 0, CA_PROP_EVENT_ID, id.constData(),
-                           CA_PROP_CANBERRA_CACHE_CONTROL, "volatile", nullptr);
+    ca_proplist *properties = nullptr;
+    if (const int made = ca_proplist_create(&properties); made != CA_SUCCESS)
+        return made;
+    ca_proplist_sets(properties, CA_PROP_EVENT_ID, id.constData());
+    ca_proplist_sets(properties, CA_PROP_CANBERRA_CACHE_CONTROL, "volatile");
+    auto *token = new std::shared_ptr<Playing>(m_playing);
+    m_playing->started();
+    const int code = ca_context_play_full(m_context, 0, properties, playbackEnded, token);
+    ca_proplist_destroy(properties);
+    if (code != CA_SUCCESS) {
+        // No callback follows a refused start.
+        m_playing->ended();
+        delete token;
+    }
+    return code;
 }
 
 void CanberraSoundPlayer::reportFailure(const QString &eventId, int code) {

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 struct ca_context;
@@ -42,8 +44,14 @@ private:
     int playOnce(const QString &eventId);
     void reportFailure(const QString &eventId, int code);
 
+    // Sounds still playing on canberra's threads; the context must outlive them.
+    struct Playing;
+    // Runs on a canberra thread once a sound has finished, failed or been cancelled.
+    static void playbackEnded(ca_context *context, std::uint32_t id, int code, void *userdata);
+
     QByteArray m_driver;
     ca_context *m_context = nullptr;
+    std::shared_ptr<Playing> m_playing;
     bool m_reportedFailure = false;
 };
 
