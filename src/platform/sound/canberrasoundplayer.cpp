@@ -45,15 +45,14 @@ CanberraSoundPlayer::CanberraSoundPlayer(QByteArray driver)
 CanberraSoundPlayer::~CanberraSoundPlayer() {
     if (!m_context)
         return;
-    // Destroying the context under a sound still playing crashes canberra's output thread, so
-    // stop them and wait (briefly) until every one has reported its end.
+    // Stop what still plays and wait (briefly) for each sound to report its end. The context is
+    // then deliberately not destroyed: that unloads canberra's backend module while its playback
+    // threads may still be running their last instructions, which crashes the process. The
+    // player lives as long as the app, so this leaks nothing that outlives it.
     ca_context_cancel(m_context, 0);
-    {
-        std::unique_lock lock(m_playing->mutex);
-        m_playing->finished.wait_for(lock, std::chrono::seconds(2),
-                                     [this] { return m_playing->count == 0; });
-    }
-    ca_context_destroy(m_context);
+    std::unique_lock lock(m_playing->mutex);
+    m_playing->finished.wait_for(lock, std::chrono::seconds(2),
+                                 [this] { return m_playing->count == 0; });
 }
 
 std::optional<QString> CanberraSoundPlayer::eventIdForSound(NotificationSound sound) {
