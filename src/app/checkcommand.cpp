@@ -1,6 +1,6 @@
 #include "app/checkcommand.h"
 
-#include "app/services.h"
+#include "app/checkservices.h"
 #include "core/state/appstate.h"
 #include "core/state/menubarlabel.h"
 

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "core/api/qtnetworksession.h"
-#include "core/settings/apikeystore.h"
+#include "app/userservices.h"
 #include "core/settings/appconfig.h"
-#include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
-#include "core/util/clock.h"
 #include "platform/autostart/xdgautostart.h"
 #include "platform/browser/browserlauncher.h"
-#include "platform/keyring/qtkeychaincredentialstore.h"
 #include "platform/notify/dbusnotifier.h"
 #include "platform/sound/canberrasoundplayer.h"
 
@@ -21,17 +17,13 @@ class DesktopServices {
 public:
     explicit DesktopServices(AppConfig config);
     AppState &appState() { return *m_state; }
-    ApiKeyStore &apiKeys() { return m_apiKeys; }
-    SettingsStore &settings() { return m_settings; }
+    ApiKeyStore &apiKeys() { return m_user.apiKeys; }
+    SettingsStore &settings() { return m_user.settings; }
     UrlOpener &urlOpener() { return m_browser; }
     Notifier &notifier() { return m_notifier; }
 
 private:
-    SystemClock m_clock;
-    SettingsStore m_settings;
-    QtKeychainCredentialStore m_keyring;
-    ApiKeyStore m_apiKeys;
-    QtNetworkSession m_network;
+    UserServices m_user;
     CanberraSoundPlayer m_sound;
     BrowserLauncher m_browser;
     DBusNotifier m_notifier;

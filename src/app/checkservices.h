@@ -1,13 +1,9 @@
 #pragma once
 
 #include "app/nullservices.h"
-#include "core/api/qtnetworksession.h"
-#include "core/settings/apikeystore.h"
+#include "app/userservices.h"
 #include "core/settings/appconfig.h"
-#include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
-#include "core/util/clock.h"
-#include "platform/keyring/qtkeychaincredentialstore.h"
 
 #include <memory>
 
@@ -21,11 +17,7 @@ public:
     AppState &appState() { return *m_state; }
 
 private:
-    SystemClock m_clock;
-    SettingsStore m_settings;
-    QtKeychainCredentialStore m_keyring;
-    ApiKeyStore m_apiKeys;
-    QtNetworkSession m_network;
+    UserServices m_user;
     SilentNotifier m_notifier;
     SilentSoundPlayer m_sound;
     IgnoringUrlOpener m_opener;

@@ -1,0 +1,12 @@
+#include "app/userservices.h"
+
+namespace quillmere {
+
+UserServices::UserServices()
+    : settings(SettingsStore::defaultFilePath())
+    , keyring(QStringLiteral("quillmere"))
+    , apiKeys(keyring, settings) {
+    apiKeys.load();
+}
+
+} // namespace quillmere
