@@ -23,8 +23,9 @@ namespace {
 
 // Qt aborts when no platform plugin can start; say what is missing instead.
 bool hasGraphicalSession() {
-    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
-           qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
 } // namespace
@@ -44,12 +45,16 @@ int runGuiApp(int argc, char **argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     SingleInstance instance(SingleInstance::defaultSocketPath());
-    if (instance.notifyRunningInstance()) {
+    switch (instance.claim()) {
+    case SingleInstance::Claim::claimed:
+        break;
+    case SingleInstance::Claim::otherInstanceRunning:
         std::fputs("quillmere: already running; showing its window.\n", stdout);
         return 0;
-    }
-    if (!instance.listen())
+    case SingleInstance::Claim::failed:
         std::fputs("quillmere: could not claim the single-instance socket.\n", stderr);
+        break;
+    }
 
     DesktopServices services(AppConfig::fromEnvironment());
     AppState &state = services.appState();

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -32,7 +33,19 @@ Options parseOptions(const QStringList &arguments) {
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("With --check: also print diagnostic lines."));
     parser.addOptions({check, json, verbose});
-    parser.process(arguments);
+    // parse() rather than process(): the GUI must accept Qt's own options (-session from the
+    // session manager, -platform, -display), which QApplication takes out later.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const bool parsed = parser.parse(arguments);
+    const bool onlyUnknownOptions = !parser.unknownOptionNames().isEmpty();
+    if (!parsed && (!onlyUnknownOptions || parser.isSet(check))) {
+        std::fprintf(stderr, "quillmere: %s\n", qUtf8Printable(parser.errorText()));
+        std::exit(2);
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
     return {parser.isSet(check), parser.isSet(json), parser.isSet(verbose)};
 }
 

@@ -41,6 +41,7 @@ class TestAppStateFeatures : public QObject {
 private Q_SLOTS:
     void flightStartsCountdownAndSchedulesAlerts();
     void landingStopsCountdownAndWithdrawsAlerts();
+    void invalidKeyInFlightStopsCountdown();
     void enablingAnAlertInFlightReschedules();
     void unknownAlertSettingIsIgnored();
     void watchlistAddFetchesPrice();
@@ -95,6 +96,20 @@ void TestAppStateFeatures::landingStopsCountdownAndWithdrawsAlerts() {
     QCOMPARE(h.notifier.sent.first().body, QStringLiteral("You have arrived in Mexico"));
     QVERIFY(h.notifier.pending.isEmpty());
     QTest::qWait(1200);
+    QCOMPARE(state.travelSecondsRemaining(), 0);
+}
+
+void TestAppStateFeatures::invalidKeyInFlightStopsCountdown() {
+    AppStateHarness h;
+    const qint64 now = h.clock.now().toSecsSinceEpoch();
+    h.server.enqueueReply(
+        userPath, LoopbackReply::json(travelReply(QStringLiteral("Mexico"), now + 300, 300)));
+    h.server.enqueueReply(userPath, LoopbackReply::json("{}", 403));
+    AppState &state = h.makeState();
+    QVERIFY(h.refresh());
+    QCOMPARE(state.travelSecondsRemaining(), 300);
+    QVERIFY(h.refresh());
+    QVERIFY(!state.data().has_value());
     QCOMPARE(state.travelSecondsRemaining(), 0);
 }
 

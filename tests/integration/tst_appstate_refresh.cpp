@@ -44,7 +44,9 @@ private Q_SLOTS:
     void apiErrorSkipsFaction();
     void factionWithServerErrorStatusIsApplied();
     void factionErrorKeepsPreviousFaction();
+    void overtakenReplyIsDropped_data();
     void overtakenReplyIsDropped();
+    void lateKeyringAnswerFetchesAtOnce();
     void loadingLastsAtLeastHalfASecond();
     void slowFetchResetsLoadingAtOnce();
     void firstFetchWaitsForKeyring();
@@ -276,10 +278,23 @@ void TestAppStateRefresh::factionErrorKeepsPreviousFaction() {
     QVERIFY(!state.errorMsg().has_value());
 }
 
+void TestAppStateRefresh::overtakenReplyIsDropped_data() {
+    QTest::addColumn<QByteArray>("lateBody");
+    QTest::addColumn<int>("lateStatus");
+    QTest::newRow("older data") << energyReply(140) << 200;
+    QTest::newRow("older server error") << QByteArray("{}") << 502;
+    QTest::newRow("older invalid key") << QByteArray("{}") << 403;
+    QTest::newRow("older api error")
+        << QByteArray(R"({"error":{"code":2,"error":"Incorrect key"}})") << 200;
+    QTest::newRow("older unreadable body") << QByteArray("[]") << 200;
+}
+
 void TestAppStateRefresh::overtakenReplyIsDropped() {
+    QFETCH(QByteArray, lateBody);
+    QFETCH(int, lateStatus);
     AppStateHarness h;
-    // The first request is answered late with older data; the second, sent later, comes first.
-    h.server.enqueueReply(userPath, LoopbackReply::json(energyReply(140)).after(400ms));
+    // The first request is answered late; the second, sent later, comes first.
+    h.server.enqueueReply(userPath, LoopbackReply::json(lateBody, lateStatus).after(400ms));
     h.server.enqueueReply(userPath, LoopbackReply::json(energyReply(150)));
     AppState &state = h.makeState();
     QSignalSpy finished(&state, &AppState::refreshFinished);
@@ -287,8 +302,26 @@ void TestAppStateRefresh::overtakenReplyIsDropped() {
     QTRY_COMPARE(h.server.requestsFor(userPath).size(), 1);
     state.fetchData();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);
+    QVERIFY(state.data().has_value());
     QCOMPARE(state.data()->energy->current, 150);
+    QVERIFY2(!state.errorMsg().has_value(), qPrintable(state.errorText()));
+}
+
+void TestAppStateRefresh::lateKeyringAnswerFetchesAtOnce() {
+    AppStateHarness h;
+    // The keyring answers only after the key store gave up waiting for it.
+    h.keyring.readDelay = 300ms;
+    h.keyringTimeout = 50ms;
+    h.server.setReply(userPath, LoopbackReply::json(energyReply(100)));
+    AppState &state = h.makeState();
+    QSignalSpy finished(&state, &AppState::refreshFinished);
+    state.fetchData();
+    QTRY_COMPARE(state.errorText(), QStringLiteral("API Key required"));
+    QVERIFY(h.server.requests().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(state.data().has_value(), 3000);
     QVERIFY(!state.errorMsg().has_value());
+    QCOMPARE(h.server.requestsFor(userPath).first().queryItem(QStringLiteral("key")),
+             AppStateHarness::testKey());
 }
 
 void TestAppStateRefresh::loadingLastsAtLeastHalfASecond() {

@@ -1,7 +1,8 @@
-// One running app per user: a second launch reaches the first through a local socket.
+// One running app per user: a second launch reaches the first and never starts a second poller.
 #include "app/singleinstance.h"
 
 #include <QFile>
+#include <QHostInfo>
 #include <QLocalServer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,37 +18,31 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("quillmere.socket"));
         SingleInstance first(path);
-        QVERIFY(!first.notifyRunningInstance());
-        QVERIFY(first.listen());
+        QVERIFY(first.claim() == SingleInstance::Claim::claimed);
         QSignalSpy shown(&first, &SingleInstance::showRequested);
 
         SingleInstance second(path);
-        QVERIFY(second.notifyRunningInstance());
+        QVERIFY(second.claim() == SingleInstance::Claim::otherInstanceRunning);
         QVERIFY(shown.wait(2000));
         QCOMPARE(shown.count(), 1);
     }
 
-    void staleSocketIsReplaced() {
+    void leftoversOfACrashedRunAreTakenOver() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("quillmere.socket"));
         {
-            // A crashed run leaves its socket file behind with nobody answering.
+            // A crashed run leaves its socket and a lock naming a process that is gone.
             QLocalServer crashed;
-            crashed.setSocketOptions(QLocalServer::UserAccessOption);
             QVERIFY(crashed.listen(path));
-            crashed.close();
-            QFile leftover(path);
-            if (!leftover.exists()) {
-                QVERIFY(leftover.open(QIODevice::WriteOnly));
-                leftover.close();
-            }
+            QFile lock(path + QStringLiteral(".lock"));
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            lock.write("2147483646\nquillmere\n" + QHostInfo::localHostName().toUtf8() + "\n");
         }
         SingleInstance next(path);
-        QVERIFY(!next.notifyRunningInstance());
-        QVERIFY(next.listen());
+        QVERIFY(next.claim() == SingleInstance::Claim::claimed);
         QSignalSpy shown(&next, &SingleInstance::showRequested);
         SingleInstance later(path);
-        QVERIFY(later.notifyRunningInstance());
+        QVERIFY(later.claim() == SingleInstance::Claim::otherInstanceRunning);
         QVERIFY(shown.wait(2000));
     }
 };

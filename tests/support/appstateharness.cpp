@@ -19,7 +19,7 @@ AppState &AppStateHarness::makeState() {
     state.reset();
     apiKeys.reset();
     settings = std::make_unique<SettingsStore>(settingsPath());
-    apiKeys = std::make_unique<ApiKeyStore>(keyring, *settings);
+    apiKeys = std::make_unique<ApiKeyStore>(keyring, *settings, keyringTimeout);
     apiKeys->load();
     state = std::make_unique<AppState>(AppServices{network, clock, *settings, *apiKeys, notifier,
                                                    sound, opener, loginItem, config});

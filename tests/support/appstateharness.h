@@ -40,6 +40,7 @@ struct AppStateHarness {
     CapturingUrlOpener opener;
     StubLoginItem loginItem;
     AppConfig config;
+    std::chrono::milliseconds keyringTimeout{std::chrono::seconds(4)};
     std::unique_ptr<AppState> state;
 };
 

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void readingAtStart();
     void plainCopyRemovedOnlyAfterKeyringHasIt();
     void failedMigrationKeepsPlainCopy();
+    void newKeyWithoutKeyringDropsStalePlainCopy();
     void silentKeyringTimesOut_data();
     void silentKeyringTimesOut();
     void lateAnswerAfterTimeout_data();
@@ -216,6 +217,24 @@ void TestApiKeyStore::failedMigrationKeepsPlainCopy() {
     QCOMPARE(store->keyringNotice(),
              QStringLiteral("Could not move your API key to the keyring: collection is read-only "
                             "for ***. It stays in the settings file for now."));
+}
+
+void TestApiKeyStore::newKeyWithoutKeyringDropsStalePlainCopy() {
+    writePlainKey(plainKey);
+    m_keyring->setReadMode(Mode::Unavailable);
+    m_keyring->setWriteMode(Mode::Unavailable);
+    auto store = makeStore();
+    store->load();
+    QTRY_VERIFY(store->isReady());
+    QCOMPARE(store->apiKey(), plainKey);
+
+    store->setApiKey(userKey);
+    QTRY_VERIFY(store->keyringNotice().startsWith(QStringLiteral("Could not save")));
+    QCOMPARE(store->apiKey(), userKey);
+    // The old clear copy must not come back at the next start in place of the new key, and
+    // the new one is never written in clear.
+    QVERIFY(m_settings->plainApiKey().isEmpty());
+    QVERIFY(!settingsFileText().contains(userKey.toUtf8()));
 }
 
 void TestApiKeyStore::silentKeyringTimesOut_data() {

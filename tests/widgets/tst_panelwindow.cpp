@@ -105,7 +105,7 @@ private Q_SLOTS:
     void overlayBackdrops_data();
     void overlayBackdrops();
 
-    void firstAppearanceStartsPollingThenChecksRelease();
+    void everyAppearanceStartsPollingThenChecksRelease();
     void permissionAnsweredAfterWindowIsGone();
 
     void escapeAndFocusLossHide();
@@ -356,7 +356,7 @@ void TestPanelWindow::overlayBackdrops() {
         QCOMPARE(color.rgb(), namedColor(NamedColor::windowBackground, p.window->palette()).rgb());
 }
 
-void TestPanelWindow::firstAppearanceStartsPollingThenChecksRelease() {
+void TestPanelWindow::everyAppearanceStartsPollingThenChecksRelease() {
     Panel p;
     QTest::qWait(50);
     QCOMPARE(p.userRequests(), 0);
@@ -372,11 +372,13 @@ void TestPanelWindow::firstAppearanceStartsPollingThenChecksRelease() {
     p.pendingPermission();
     QTRY_COMPARE(p.harness.server.requestsFor(releasePath).size(), 1);
 
-    // Closing and reopening the panel keeps the content: nothing is asked again.
+    // Each time the content appears again: a fresh poll, permission, then the release check.
     p.window->hide();
     p.window->show();
-    QTest::qWait(50);
-    QCOMPARE(p.permissionRequests, 1);
+    QTRY_COMPARE(p.userRequests(), 2);
+    QCOMPARE(p.permissionRequests, 2);
+    p.pendingPermission();
+    QTRY_COMPARE(p.harness.server.requestsFor(releasePath).size(), 2);
 }
 
 void TestPanelWindow::permissionAnsweredAfterWindowIsGone() {

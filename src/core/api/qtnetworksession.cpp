@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace quillmere {
@@ -114,6 +115,13 @@ void QtNetworkSession::get(const NetworkRequest &request, QObject *context, Comp
     const qint64 cap = m_maxBodySize;
     QPointer<QObject> receiver(context);
     const QUrl url = request.url;
+
+    // The transfer timeout restarts on every byte, so a server trickling data could hold a
+    // request open for ever; a deadline for the whole request ends it (reported as timed out).
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline->start(request.timeout * 2);
 
     // Read as it arrives, so an oversized reply is dropped before it fills memory.
     QObject::connect(reply, &QNetworkReply::readyRead, reply,

@@ -170,6 +170,10 @@ void ApiKeyStore::saveKey(const QString &key) {
             setNotice(text("Could not remove your API key from the keyring: %1.")
                           .arg(reasonWithoutKey(result.error, key)));
         } else {
+            // An older clear copy would otherwise come back at the next start in place of the
+            // key the user just chose.
+            if (m_settings.plainApiKey() != key)
+                m_settings.removePlainApiKey();
             setNotice(text("Could not save your API key to the keyring: %1. It is kept in "
                            "memory for this session only.")
                           .arg(reasonWithoutKey(result.error, key)));

@@ -19,7 +19,6 @@
 #include "core/util/logging.h"
 
 #include <QFutureWatcher>
-#include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace quillmere {
@@ -50,7 +49,13 @@ AppState::AppState(AppServices services, QObject *parent)
     m_pollTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_pollTimer, &QTimer::timeout, this, &AppState::fetchData);
 
-    connect(&m_services.apiKeys, &ApiKeyStore::apiKeyChanged, this, &AppState::apiKeyChanged);
+    connect(&m_services.apiKeys, &ApiKeyStore::apiKeyChanged, this, [this] {
+        Q_EMIT apiKeyChanged();
+        // A keyring that answered only after we gave up on it: fetch now rather than leave
+        // "API Key required" up until the next tick.
+        if (hasApiKey() && m_errorMsg == QStringLiteral("API Key required"))
+            fetchData();
+    });
     connect(&m_services.settings, &SettingsStore::refreshIntervalChanged, this,
             &AppState::refreshIntervalChanged);
     connect(m_watchlist, &Watchlist::itemsChanged, this, &AppState::watchlistItemsChanged);
@@ -200,6 +205,12 @@ void AppState::sendUserRequest(const QString &key) {
 
 void AppState::handleUserReply(const NetworkResult &result, quint64 sequence,
                                const QDateTime &start) {
+    // A failure of a request that a newer one has already answered says nothing about now.
+    const bool failed = !result.ok || !result.httpStatus || *result.httpStatus != 200;
+    if (failed && isOvertaken(sequence)) {
+        finishFetch(start);
+        return;
+    }
     if (!result.ok || !result.httpStatus) {
         const QString description =
             result.ok ? QStringLiteral("The server did not send an HTTP response.")
@@ -226,39 +237,49 @@ void AppState::handleUserReply(const NetworkResult &result, quint64 sequence,
         return;
     }
 
-    {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString text = decoder.decode(result.body);
-        if (!decoder.hasError())
-            qCInfo(lcAppState, "Raw API response: %s", qUtf8Printable(text.left(500)));
-    }
-    if (const auto apiError = findTornAPIError(result.body)) {
-        qCCritical(lcAppState, "Torn API error code %lld: %s",
-                   static_cast<long long>(apiError->code), qUtf8Printable(apiError->message));
-        const QString message = QStringLiteral("API Error: ") + apiError->message;
-        setErrorMsg(message);
-        qCCritical(lcAppState, "Torn API error: %s", qUtf8Printable(message));
-        finishFetch(start);
-        return;
-    }
-
     const QDateTime receivedAt = m_services.clock.now();
     auto *watcher = new QFutureWatcher<ParsedReply>(this);
     connect(watcher, &QFutureWatcher<ParsedReply>::finished, this,
             [this, watcher, sequence, start, receivedAt] {
                 watcher->deleteLater();
-                applyParsedReply(watcher->result(), sequence, receivedAt);
+                const ParsedReply parsed = watcher->result();
+                if (parsed.excerpt)
+                    qCInfo(lcAppState, "Raw API response: %s", qUtf8Printable(*parsed.excerpt));
+                if (parsed.apiError) {
+                    reportAPIError(*parsed.apiError, sequence);
+                    finishFetch(start);
+                    return;
+                }
+                applyParsedReply(parsed, sequence, receivedAt);
                 fetchFactionThenFinish(start);
             });
-    watcher->setFuture(QtConcurrent::run(processUserReply, result.body));
+    const bool withExcerpt = lcAppState().isInfoEnabled();
+    watcher->setFuture(QtConcurrent::run(processUserReply, result.body, withExcerpt));
+}
+
+void AppState::reportAPIError(const TornAPIErrorInfo &apiError, quint64 sequence) {
+    qCCritical(lcAppState, "Torn API error code %lld: %s", static_cast<long long>(apiError.code),
+               qUtf8Printable(apiError.message));
+    if (isOvertaken(sequence))
+        return;
+    const QString message = QStringLiteral("API Error: ") + apiError.message;
+    setErrorMsg(message);
+    qCCritical(lcAppState, "Torn API error: %s", qUtf8Printable(message));
+}
+
+bool AppState::isOvertaken(quint64 sequence) {
+    if (sequence < m_newestSettledSequence) {
+        qCDebug(lcAppState, "Dropped a reply overtaken by a newer one");
+        return true;
+    }
+    m_newestSettledSequence = sequence;
+    return false;
 }
 
 void AppState::applyParsedReply(const ParsedReply &parsed, quint64 sequence,
                                 const QDateTime &receivedAt) {
-    if (sequence < m_lastAppliedSequence) {
-        qCDebug(lcAppState, "Dropped a reply overtaken by a newer one");
+    if (isOvertaken(sequence))
         return;
-    }
     if (!parsed.response) {
         const QString error = parsed.error.value_or(QStringLiteral("Failed to decode user data"));
         setErrorMsg(error);
@@ -266,7 +287,6 @@ void AppState::applyParsedReply(const ParsedReply &parsed, quint64 sequence,
         setLastUpdated(m_services.clock.now());
         return;
     }
-    m_lastAppliedSequence = sequence;
     const TornResponse &response = *parsed.response;
     const qint64 lifeCurrent = response.life ? response.life->current : -1;
     const qint64 lifeMaximum = response.life ? response.life->maximum : -1;
@@ -430,6 +450,9 @@ void AppState::setData(std::optional<TornResponse> data) {
     if (m_data == data)
         return;
     m_data = std::move(data);
+    // Without data there is no flight to count down.
+    if (!m_data)
+        m_travelCountdown->manage(std::nullopt, m_lastFetchTime);
     Q_EMIT dataChanged();
 }
 

@@ -153,6 +153,10 @@ private:
     void sendUserRequest(const QString &key);
     void handleUserReply(const NetworkResult &result, quint64 sequence, const QDateTime &start);
     void applyParsedReply(const ParsedReply &parsed, quint64 sequence, const QDateTime &receivedAt);
+    void reportAPIError(const TornAPIErrorInfo &apiError, quint64 sequence);
+    // True (and logged) when a newer request has already settled the state; otherwise this
+    // request becomes the newest that did.
+    bool isOvertaken(quint64 sequence);
     void checkNotifications(const TornResponse &newData, const QDateTime &receivedAt);
     void fetchFactionThenFinish(const QDateTime &start);
     void finishFetch(const QDateTime &start);
@@ -187,10 +191,10 @@ private:
 
     ChangeSnapshots m_previous;
     QTimer m_pollTimer;
-    // Each user request is numbered; a reply older than the one last applied is dropped, so an
-    // overtaken request can never roll the state back.
+    // Each user request is numbered; the outcome of a request older than the newest one that
+    // already settled the state is dropped, so an overtaken request can never roll it back.
     quint64 m_nextSequence = 1;
-    quint64 m_lastAppliedSequence = 0;
+    quint64 m_newestSettledSequence = 0;
     bool m_fetchQueuedForKey = false;
 };
 

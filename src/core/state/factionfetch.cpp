@@ -25,17 +25,18 @@ void fetchFactionData(NetworkSession &session, const std::optional<QUrl> &url,
             done(std::nullopt);
             return;
         }
-        if (const auto apiError = findTornAPIError(result.body)) {
-            qCCritical(lcAppState, "Faction API error: %s", qUtf8Printable(apiError->message));
-            done(std::nullopt);
-            return;
-        }
         const QJsonDocument document = QJsonDocument::fromJson(result.body);
         if (!document.isObject()) {
             done(std::nullopt);
             return;
         }
-        FactionData faction = parseFactionData(document.object());
+        const QJsonObject reply = document.object();
+        if (const auto apiError = findTornAPIError(reply)) {
+            qCCritical(lcAppState, "Faction API error: %s", qUtf8Printable(apiError->message));
+            done(std::nullopt);
+            return;
+        }
+        FactionData faction = parseFactionData(reply);
         qCInfo(lcAppState, "Faction data fetched: %s", qUtf8Printable(faction.name));
         done(std::move(faction));
     });

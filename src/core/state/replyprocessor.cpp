@@ -4,14 +4,12 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringDecoder>
 
 namespace quillmere {
 
-std::optional<TornAPIErrorInfo> findTornAPIError(const QByteArray &body) {
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isObject())
-        return std::nullopt;
-    const QJsonValue error = document.object().value(QLatin1String("error"));
+std::optional<TornAPIErrorInfo> findTornAPIError(const QJsonObject &reply) {
+    const QJsonValue error = reply.value(QLatin1String("error"));
     if (!error.isObject())
         return std::nullopt;
     const QJsonObject errorObject = error.toObject();
@@ -24,8 +22,24 @@ std::optional<TornAPIErrorInfo> findTornAPIError(const QByteArray &body) {
     return info;
 }
 
-ParsedReply processUserReply(const QByteArray &body) {
+namespace {
+
+constexpr qsizetype excerptLength = 500;
+
+std::optional<QString> utf8Excerpt(const QByteArray &body) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(body);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text.left(excerptLength);
+}
+
+} // namespace
+
+ParsedReply processUserReply(const QByteArray &body, bool withExcerpt) {
     ParsedReply result;
+    if (withExcerpt)
+        result.excerpt = utf8Excerpt(body);
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
@@ -33,6 +47,10 @@ ParsedReply processUserReply(const QByteArray &body) {
         return result;
     }
     const QJsonObject object = document.object();
+    // An error reply is never decoded or applied.
+    result.apiError = findTornAPIError(object);
+    if (result.apiError)
+        return result;
     result.response = decodeTornResponse(object);
     if (!result.response)
         result.error = QStringLiteral("Failed to decode user data");

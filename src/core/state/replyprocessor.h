@@ -16,18 +16,23 @@ struct TornAPIErrorInfo {
     QString message;
 };
 
-// The error object of a reply body, when it has one of the recognised shape.
-std::optional<TornAPIErrorInfo> findTornAPIError(const QByteArray &body);
+// The error object of a reply, when it has one of the recognised shape.
+std::optional<TornAPIErrorInfo> findTornAPIError(const QJsonObject &reply);
 
-// The result of reading one good user reply, built off the main thread.
+// The result of reading one 200 user reply, built off the main thread.
 struct ParsedReply {
+    // The start of the body for the log, when it is valid UTF-8 and `withExcerpt` was asked.
+    std::optional<QString> excerpt;
+    // An API error object; when present nothing else was decoded.
+    std::optional<TornAPIErrorInfo> apiError;
     std::optional<TornResponse> response;
     AccountDetails details;
     std::optional<QString> error; // "Failed to parse response" / "Failed to decode user data"
 };
 
-// Parses the body once, then decodes the typed record and extracts the account details from the
-// same object. Touches no shared state, so it may run on any thread.
-ParsedReply processUserReply(const QByteArray &body);
+// Parses the body once, looks for an API error object, then decodes the typed record and
+// extracts the account details from the same object. Touches no shared state, so it may run on
+// any thread: a large body never stalls the main thread.
+ParsedReply processUserReply(const QByteArray &body, bool withExcerpt);
 
 } // namespace quillmere

@@ -319,10 +319,9 @@ void PanelWindow::toggleNear(const QPoint &anchor) {
 
 void PanelWindow::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous() && !m_appeared) {
-        m_appeared = true;
+    // Each time the content appears: a fresh poll, then permission, then the release check.
+    if (!event->spontaneous())
         contentAppeared();
-    }
 }
 
 void PanelWindow::contentAppeared() {

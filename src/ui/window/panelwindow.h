@@ -89,7 +89,6 @@ private:
     UrlOpener &m_opener;
     RequestPermission m_requestPermission;
     bool m_popup = false;
-    bool m_appeared = false;
     AppTab m_currentTab = AppTab::status;
     bool m_showSettings = false;
     // A click on the tray icon first takes focus away (hiding the panel), then toggles it; that
