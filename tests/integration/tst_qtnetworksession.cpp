@@ -2,6 +2,7 @@
 
 #include "support/loopbackserver.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void transportFailures_data();
     void transportFailures();
     void silentServerTimesOut();
+    void tricklingServerHitsTheDeadline();
     void hugeBodyArrivesWhole();
     void oversizedBodyIsAbandoned_data();
     void oversizedBodyIsAbandoned();
@@ -138,6 +140,26 @@ void TestQtNetworkSession::silentServerTimesOut() {
     QCOMPARE(outcome.result.errorDescription, QStringLiteral("The request timed out."));
     // The session really hung up rather than leaving the connection open.
     QTRY_VERIFY_WITH_TIMEOUT(!abandoned.isEmpty(), 5000);
+}
+
+void TestQtNetworkSession::tricklingServerHitsTheDeadline() {
+    // One byte every 100 ms keeps the transfer timeout (300 ms) from ever firing; the reply
+    // would take 6 s in all. The deadline for the whole request (twice the timeout) ends it.
+    LoopbackReply trickle = LoopbackReply::json(QByteArray(60, 'x'));
+    trickle.behaviour = LoopbackReply::Behaviour::Trickle;
+    trickle.trickleInterval = 100ms;
+    m_server.setReply(QStringLiteral("user/"), trickle);
+
+    QtNetworkSession session;
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome outcome =
+        fetch(session, m_server.url(QStringLiteral("user/?key=") + testKey), 300ms);
+
+    QCOMPARE(outcome.calls, 1);
+    QVERIFY(!outcome.result.ok);
+    QCOMPARE(outcome.result.errorDescription, QStringLiteral("The request timed out."));
+    QVERIFY2(clock.elapsed() < 4000, "the trickle was allowed to run on");
 }
 
 void TestQtNetworkSession::hugeBodyArrivesWhole() {

@@ -316,6 +316,7 @@ void LoopbackServer::answer(QTcpSocket *socket, const LoopbackReply &reply) {
         return;
     case LoopbackReply::Behaviour::Answer:
     case LoopbackReply::Behaviour::CutBody:
+    case LoopbackReply::Behaviour::Trickle:
         break;
     }
 
@@ -328,6 +329,23 @@ void LoopbackServer::answer(QTcpSocket *socket, const LoopbackReply &reply) {
         head += name + ": " + value + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
+
+    if (reply.behaviour == LoopbackReply::Behaviour::Trickle) {
+        // Always a little progress, so only a deadline for the whole request can end it.
+        auto *drip = new QTimer(socket);
+        auto offset = std::make_shared<qsizetype>(0);
+        const QByteArray body = reply.body;
+        connect(drip, &QTimer::timeout, socket, [socket, drip, offset, body] {
+            if (*offset >= body.size()) {
+                drip->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(body.mid((*offset)++, 1));
+        });
+        drip->start(reply.trickleInterval);
+        return;
+    }
 
     connection->writing = true;
     connection->pending = reply.body;

@@ -42,6 +42,7 @@ struct LoopbackReply {
         NeverAnswer,      // keep the connection open and say nothing
         CloseImmediately, // close the connection without a reply
         CutBody,          // announce the whole body, send half of it, then close
+        Trickle,          // announce the whole body, then send it one byte every trickleInterval
     };
 
     int status = 200;
@@ -53,6 +54,7 @@ struct LoopbackReply {
     // Wait this long before answering (or before closing, for CloseImmediately).
     std::chrono::milliseconds delay{0};
     Behaviour behaviour = Behaviour::Answer;
+    std::chrono::milliseconds trickleInterval{100};
 
     static LoopbackReply json(const QByteArray &body, int status = 200);
     // The file tests/data/<name> as a JSON reply.
