@@ -1,5 +1,7 @@
 #include "core/settings/settingsstore.h"
 
+#include "core/util/logging.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -93,15 +95,21 @@ void SettingsStore::removePlainApiKey() {
     if (!m_settings.contains(keys::apiKey))
         return;
     m_settings.remove(keys::apiKey);
-    m_settings.sync();
-    m_lastWriteOk = m_settings.status() == QSettings::NoError;
+    sync();
 }
 
 void SettingsStore::write(const QString &key, const QVariant &value) {
     m_settings.setValue(key, value);
-    m_settings.sync();
-    m_lastWriteOk = m_settings.status() == QSettings::NoError;
+    sync();
     Q_EMIT valueChanged(key);
+}
+
+void SettingsStore::sync() {
+    m_settings.sync();
+    // The value still holds for this run; say why it will not be there next time.
+    if (m_settings.status() != QSettings::NoError)
+        qCWarning(lcAppState, "Could not save the settings file %s",
+                  qUtf8Printable(m_settings.fileName()));
 }
 
 } // namespace quillmere

@@ -61,8 +61,6 @@ public:
     void removePlainApiKey();
 
     QString filePath() const;
-    // False when the last write could not be saved (for example a read-only folder).
-    bool lastWriteSucceeded() const { return m_lastWriteOk; }
 
 Q_SIGNALS:
     void valueChanged(const QString &key);
@@ -73,8 +71,8 @@ Q_SIGNALS:
 
 private:
     void write(const QString &key, const QVariant &value);
+    void sync();
     mutable QSettings m_settings;
-    bool m_lastWriteOk = true;
 };
 
 } // namespace quillmere
