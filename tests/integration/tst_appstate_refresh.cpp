@@ -47,6 +47,7 @@ private Q_SLOTS:
     void overtakenReplyIsDropped_data();
     void overtakenReplyIsDropped();
     void lateKeyringAnswerFetchesAtOnce();
+    void savedKeyFetchesOnce();
     void loadingLastsAtLeastHalfASecond();
     void slowFetchResetsLoadingAtOnce();
     void firstFetchWaitsForKeyring();
@@ -322,6 +323,20 @@ void TestAppStateRefresh::lateKeyringAnswerFetchesAtOnce() {
     QVERIFY(!state.errorMsg().has_value());
     QCOMPARE(h.server.requestsFor(userPath).first().queryItem(QStringLiteral("key")),
              AppStateHarness::testKey());
+}
+
+void TestAppStateRefresh::savedKeyFetchesOnce() {
+    AppStateHarness h(QString{});
+    h.server.setReply(userPath, LoopbackReply::json(energyReply(100)));
+    AppState &state = h.makeState();
+    QVERIFY(h.refresh());
+    QCOMPARE(state.errorText(), QStringLiteral("API Key required"));
+    // What the settings screen does on "Save & Connect".
+    state.setApiKey(QStringLiteral("TESTKEYSAVED0001"));
+    QVERIFY(h.refresh());
+    QTest::qWait(100);
+    QCOMPARE(h.server.requestsFor(userPath).size(), 1);
+    QVERIFY(state.data().has_value());
 }
 
 void TestAppStateRefresh::loadingLastsAtLeastHalfASecond() {

@@ -19,6 +19,7 @@
 #include "core/util/logging.h"
 
 #include <QFutureWatcher>
+#include <QScopedValueRollback>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace quillmere {
@@ -52,8 +53,9 @@ AppState::AppState(AppServices services, QObject *parent)
     connect(&m_services.apiKeys, &ApiKeyStore::apiKeyChanged, this, [this] {
         Q_EMIT apiKeyChanged();
         // A keyring that answered only after we gave up on it: fetch now rather than leave
-        // "API Key required" up until the next tick.
-        if (hasApiKey() && m_errorMsg == QStringLiteral("API Key required"))
+        // "API Key required" up until the next tick. A key the user saves is fetched by the
+        // caller.
+        if (!m_settingKey && hasApiKey() && m_errorMsg == QStringLiteral("API Key required"))
             fetchData();
     });
     connect(&m_services.settings, &SettingsStore::refreshIntervalChanged, this,
@@ -103,6 +105,7 @@ qint64 AppState::travelSecondsRemaining() const {
 }
 
 void AppState::setApiKey(const QString &key) {
+    const QScopedValueRollback settingKey(m_settingKey, true);
     m_services.apiKeys.setApiKey(key);
 }
 

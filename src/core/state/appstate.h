@@ -196,6 +196,7 @@ private:
     quint64 m_nextSequence = 1;
     quint64 m_newestSettledSequence = 0;
     bool m_fetchQueuedForKey = false;
+    bool m_settingKey = false;
 };
 
 } // namespace quillmere
