@@ -72,29 +72,48 @@ int runGuiApp(int argc, char **argv) {
         [&notifier](std::function<void()> done) { notifier.requestPermission(std::move(done)); });
     QObject::connect(&panel, &PanelWindow::quitRequested, &app, &QApplication::quit);
 
-    // Qt decides once per process whether its own tray may use D-Bus, so the fallback icon is
-    // only created after we know our item has no watcher to talk to.
-    std::unique_ptr<StatusNotifierItem> item;
-    std::unique_ptr<QSystemTrayIcon> fallback;
+    // Our item is made whenever there is a session bus: it registers now, or as soon as a
+    // panel's watcher appears (at login the panel often comes up after us). Qt decides once per
+    // process whether its own tray may use D-Bus, so the classic icon is only made after we know
+    // no watcher is there.
     const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() && StatusNotifierItem::watcherPresent(bus)) {
+    const bool watcherNow = bus.isConnected() && StatusNotifierItem::watcherPresent(bus);
+    std::unique_ptr<StatusNotifierItem> item;
+    if (bus.isConnected())
         item = std::make_unique<StatusNotifierItem>(bus);
-    } else if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    std::unique_ptr<QSystemTrayIcon> fallback;
+    if (!watcherNow && QSystemTrayIcon::isSystemTrayAvailable())
         fallback = std::make_unique<QSystemTrayIcon>();
+    TrayController tray(state, item.get(), fallback.get());
+    QObject::connect(&tray, &TrayController::activated, &panel, [&panel](QPoint position) {
+        panel.toggleNear(position.isNull() ? QCursor::pos() : position);
+    });
+    // Shown only once the controller has given it an icon.
+    if (fallback)
         fallback->show();
-    }
-    std::unique_ptr<TrayController> tray;
-    if (item || fallback) {
-        tray = std::make_unique<TrayController>(state, item.get(), fallback.get());
-        QObject::connect(tray.get(), &TrayController::activated, &panel, [&panel](QPoint position) {
-            panel.toggleNear(position.isNull() ? QCursor::pos() : position);
-        });
-    } else {
-        // No tray at all (GNOME without its extension): an ordinary window, so the app is never
-        // invisible.
+
+    if (!watcherNow && !fallback) {
+        // No tray yet (GNOME without its extension): an ordinary window, so the app is never
+        // invisible, and closing it quits.
         panel.setPopup(false);
         QApplication::setQuitOnLastWindowClosed(true);
         panel.show();
+    }
+    if (item) {
+        QObject::connect(item.get(), &StatusNotifierItem::registrationChanged, &panel,
+                         [&panel, &fallback](bool registered) {
+                             if (!registered)
+                                 return;
+                             // A panel has taken us in: one icon, and the window goes back into
+                             // the tray.
+                             if (fallback)
+                                 fallback->hide();
+                             QApplication::setQuitOnLastWindowClosed(false);
+                             const bool popup =
+                                 PanelWindow::placesItself(QGuiApplication::platformName());
+                             if (panel.isPopup() != popup)
+                                 panel.setPopup(popup);
+                         });
     }
     QObject::connect(&instance, &SingleInstance::showRequested, &panel, [&panel] {
         panel.showNear(QCursor::pos());

@@ -17,7 +17,8 @@ class TrayController final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TrayController)
 public:
-    // Exactly one of `item` and `fallback` is set; neither is owned.
+    // Either or both of `item` and `fallback` may be set (the classic icon stands in until a
+    // panel's watcher takes our item); neither is owned.
     TrayController(AppState &state, StatusNotifierItem *item, QSystemTrayIcon *fallback,
                    QObject *parent = nullptr);
 

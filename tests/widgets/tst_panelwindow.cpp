@@ -111,6 +111,7 @@ private Q_SLOTS:
     void escapeAndFocusLossHide();
     void focusLossRightBeforeToggleDoesNotReopen();
     void ordinaryWindowStaysOnFocusLoss();
+    void trayClickRaisesAnOrdinaryWindowBehindOthers();
     void placesItself_data();
     void placesItself();
     void popupPosition_data();
@@ -431,9 +432,26 @@ void TestPanelWindow::ordinaryWindowStaysOnFocusLoss() {
     QEvent deactivate(QEvent::WindowDeactivate);
     QCoreApplication::sendEvent(p.window.get(), &deactivate);
     QVERIFY(p.window->isVisible());
-    // Escape still puts it away.
+    // Escape only minimises it: it may be all there is of the app.
     QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
     QTest::keyClick(p.window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(p.window->isMinimized());
+}
+
+void TestPanelWindow::trayClickRaisesAnOrdinaryWindowBehindOthers() {
+    Panel p;
+    p.window->setPopup(false);
+    p.window->showNear(QPoint(400, 0));
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    p.window->toggleNear(QPoint(400, 0));
+    QVERIFY(p.window->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    // In front, the same click puts it away.
+    p.window->toggleNear(QPoint(400, 0));
     QVERIFY(!p.window->isVisible());
 }
 

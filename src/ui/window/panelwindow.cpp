@@ -96,12 +96,13 @@ PanelWindow::PanelWindow(AppState &state, ApiKeyStore &apiKeys, UrlOpener &opene
     buildOverlays();
 
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    // A popup only hides (the tray brings it back); an ordinary window closes like any other.
+    // A popup hides (the tray brings it back). An ordinary window may be all there is of the
+    // app, so Escape only minimises it; leaving is what Quit is for.
     connect(escape, &QShortcut::activated, this, [this] {
         if (m_popup)
             hide();
         else
-            close();
+            showMinimized();
     });
 
     connect(&m_state, &AppState::apiKeyChanged, this, &PanelWindow::updateRoute);
@@ -294,6 +295,7 @@ void PanelWindow::applyReduceTransparency() {
 }
 
 void PanelWindow::showNear(const QPoint &anchor) {
+    m_anchor = anchor;
     fitToContent();
     if (m_popup) {
         QScreen *target = QGuiApplication::screenAt(anchor);
@@ -308,7 +310,8 @@ void PanelWindow::showNear(const QPoint &anchor) {
 }
 
 void PanelWindow::toggleNear(const QPoint &anchor) {
-    if (isVisible()) {
+    // An ordinary window behind others is brought forward, not hidden.
+    if (isVisible() && (m_popup || isActiveWindow())) {
         hide();
         return;
     }
@@ -384,12 +387,9 @@ void PanelWindow::fitToContent() {
         return;
     resize(panelWidth, wanted);
     if (m_popup && isVisible() && current) {
-        // Grown past the screen's edge: slide back onto it.
-        const QRect available = current->availableGeometry();
-        QPoint topLeft = pos();
-        topLeft.setY(std::clamp(topLeft.y(), available.top(),
-                                std::max(available.top(), available.bottom() + 1 - wanted)));
-        move(topLeft);
+        // Stay attached to the tray icon as the content grows or shrinks (a bottom panel opens
+        // the popup upwards, so its top edge must move), and on the screen.
+        move(popupPosition(m_anchor, size(), current->availableGeometry()));
     }
 }
 

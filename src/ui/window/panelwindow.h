@@ -88,6 +88,7 @@ private:
     ApiKeyStore &m_apiKeys;
     UrlOpener &m_opener;
     RequestPermission m_requestPermission;
+    QPoint m_anchor;
     bool m_popup = false;
     AppTab m_currentTab = AppTab::status;
     bool m_showSettings = false;
