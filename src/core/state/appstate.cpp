@@ -417,7 +417,6 @@ void AppState::checkForAppUpdates() {
 }
 
 void AppState::addToWatchlist(qint64 itemId, const QString &name) {
-    m_watchlist->setRequestTimeout(m_requestTimeout);
     m_watchlist->addToWatchlist(itemId, name);
 }
 
@@ -426,8 +425,12 @@ void AppState::removeFromWatchlist(qint64 itemId) {
 }
 
 void AppState::refreshWatchlistPrices() {
-    m_watchlist->setRequestTimeout(m_requestTimeout);
     m_watchlist->refreshWatchlistPrices();
+}
+
+void AppState::setRequestTimeout(std::chrono::milliseconds timeout) {
+    m_requestTimeout = timeout;
+    m_watchlist->setRequestTimeout(timeout);
 }
 
 void AppState::feedbackRespondedPositive() {

@@ -102,7 +102,7 @@ public:
     SettingsStore &settings() const { return m_services.settings; }
 
     // Per-request timeout of every game API request (60 s unless tests shorten it).
-    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+    void setRequestTimeout(std::chrono::milliseconds timeout);
 
     // --- operations ---
     void setApiKey(const QString &key);

@@ -21,7 +21,6 @@ public:
     // Re-evaluates after an applied reply: starts, keeps or stops the timer.
     void manage(const std::optional<Travel> &travel, const QDateTime &fetchTime);
     qint64 secondsRemaining() const { return m_seconds; }
-    bool isRunning() const { return m_timer.isActive(); }
 
 Q_SIGNALS:
     // Emitted on every tick, even when unchanged.
