@@ -6,7 +6,9 @@
 namespace quillmere {
 
 DesktopServices::DesktopServices(AppConfig config)
-    : m_browser(m_user.settings)
+    : m_site(config.gameSiteBase)
+    , m_tick(m_user.clock)
+    , m_browser(m_user.settings)
     , m_notifier(QDBusConnection::sessionBus(), m_browser, m_user.clock, config.gameSiteBase,
                  DBusNotifier::defaultStateDir(),
                  [this](const QString &eventId) { m_sound.playEventId(eventId); })

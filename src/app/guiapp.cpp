@@ -67,9 +67,12 @@ int runGuiApp(int argc, char **argv) {
     QObject::connect(&settings, &SettingsStore::appearanceModeChanged, &app, applyMode);
 
     Notifier &notifier = services.notifier();
-    PanelWindow panel(
-        state, services.apiKeys(), services.urlOpener(),
-        [&notifier](std::function<void()> done) { notifier.requestPermission(std::move(done)); });
+    const ScreenContext screens{
+        state,           services.urlOpener(),    settings, services.clock(), services.site(),
+        services.tick(), state.shortcutsManager()};
+    PanelWindow panel(screens, services.apiKeys(), [&notifier](std::function<void()> done) {
+        notifier.requestPermission(std::move(done));
+    });
     QObject::connect(&panel, &PanelWindow::quitRequested, &app, &QApplication::quit);
 
     // Our item is made whenever there is a session bus: it registers now, or as soon as a

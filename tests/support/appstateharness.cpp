@@ -11,6 +11,7 @@ AppStateHarness::AppStateHarness(const QString &key) {
     config.apiBase = server.baseUrl();
     config.gameSiteBase = QUrl(QStringLiteral("https://game.invalid/"));
     config.releaseApiBase = server.url(QStringLiteral("releases/"));
+    site = TornSite(config.gameSiteBase);
     server.setReply(QStringLiteral("faction/"),
                     LoopbackReply::fixture(QStringLiteral("faction-basic.json")));
 }

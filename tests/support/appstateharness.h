@@ -1,13 +1,17 @@
 #pragma once
 
 #include "core/api/qtnetworksession.h"
+#include "core/api/tornsite.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
+#include "core/state/shortcutsmanager.h"
+#include "core/util/sharedtick.h"
 #include "support/fakeclock.h"
 #include "support/loopbackserver.h"
 #include "support/memorycredentialstore.h"
 #include "support/recordingservices.h"
+#include "ui/screens/screencontext.h"
 
 #include <QTemporaryDir>
 
@@ -27,6 +31,10 @@ struct AppStateHarness {
     QString settingsPath() const { return dir.filePath(QStringLiteral("quillmere.conf")); }
     // Runs one fetch and waits until it has ended.
     bool refresh(int timeoutMs = 5000);
+    // What the screens are built from, over the state made last.
+    ScreenContext screenContext() {
+        return {*state, opener, *settings, clock, site, tick, state->shortcutsManager()};
+    }
 
     QTemporaryDir dir;
     LoopbackServer server;
@@ -42,6 +50,8 @@ struct AppStateHarness {
     AppConfig config;
     std::chrono::milliseconds keyringTimeout{std::chrono::seconds(4)};
     std::unique_ptr<AppState> state;
+    TornSite site{config.gameSiteBase};
+    SharedTick tick{clock};
 };
 
 } // namespace quillmere

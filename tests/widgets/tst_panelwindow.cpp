@@ -35,7 +35,7 @@ struct Panel {
         harness.server.setReply(releasePath,
                                 LoopbackReply::json(R"({"message":"Not Found"})", 404));
         harness.makeState();
-        window = std::make_unique<PanelWindow>(*harness.state, *harness.apiKeys, harness.opener,
+        window = std::make_unique<PanelWindow>(harness.screenContext(), *harness.apiKeys,
                                                [this](std::function<void()> done) {
                                                    ++permissionRequests;
                                                    pendingPermission = std::move(done);

@@ -33,7 +33,7 @@ struct Scene {
         harness.makeState();
     }
     std::unique_ptr<PanelWindow> panel() {
-        return std::make_unique<PanelWindow>(*harness.state, *harness.apiKeys, harness.opener,
+        return std::make_unique<PanelWindow>(harness.screenContext(), *harness.apiKeys,
                                              [](std::function<void()> done) { done(); });
     }
     bool loaded() {

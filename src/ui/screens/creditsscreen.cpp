@@ -10,6 +10,8 @@
 #include "ui/widgets/symbollabel.h"
 #include "ui/widgets/themedlabel.h"
 
+#include "ui/style/transparency.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -58,6 +60,7 @@ CreditsScreen::CreditsScreen(AppState &state, UrlOpener &opener, CreditsInfo inf
     connect(back, &SymbolButton::clicked, this, &CreditsScreen::backRequested);
     layout->addWidget(back, 0, Qt::AlignHCenter);
 
+    followReduceTransparency(*this, m_state.settings());
     applyReduceTransparency(m_state.settings().reduceTransparency());
     connect(&m_state.settings(), &SettingsStore::reduceTransparencyChanged, this,
             &CreditsScreen::applyReduceTransparency);
@@ -157,9 +160,9 @@ SymbolButton *CreditsScreen::makeLink(const QString &objectName, const QString &
     return link;
 }
 
-void CreditsScreen::applyReduceTransparency(bool on) {
+void CreditsScreen::applyReduceTransparency(bool) {
     for (const auto &[card, tint] : std::as_const(m_cards))
-        card->setFill(ThemeFill{tint, tintOpacity(TintRole::cardFill, on)});
+        card->setFill(ThemeFill::tint(tint, TintRole::cardFill));
 }
 
 void CreditsScreen::openTornProfile(qint64 id) {

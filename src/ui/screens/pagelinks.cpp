@@ -6,13 +6,6 @@
 
 namespace quillmere {
 
-std::optional<QUrl> absoluteUrl(const QString &text) {
-    const QUrl url(text, QUrl::StrictMode);
-    if (text.isEmpty() || !url.isValid() || url.isRelative())
-        return std::nullopt;
-    return url;
-}
-
 void openIfValid(UrlOpener &opener, const QString &text) {
     if (const auto url = absoluteUrl(text))
         opener.open(*url);

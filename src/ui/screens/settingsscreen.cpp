@@ -10,6 +10,7 @@
 #include "ui/screens/creditsscreen.h"
 #include "ui/screens/pagelinks.h"
 #include "ui/style/theme.h"
+#include "ui/style/transparency.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/fitscrollarea.h"
 #include "ui/widgets/pagestack.h"
@@ -59,7 +60,7 @@ SymbolButton *prominentButton(const QString &text, const QString &objectName, QW
     button->setObjectName(objectName);
     button->setFontRole(FontRole::body, QFont::DemiBold);
     button->setTextColor(NamedColor::white);
-    button->setFill(ThemeFill{NamedColor::accent, 1.0});
+    button->setFill(ThemeFill::solid(NamedColor::accent));
     button->setCornerRadius(6);
     button->setPadding({14, 5, 14, 5});
     return button;
@@ -111,6 +112,7 @@ SettingsScreen::SettingsScreen(AppState &state, ApiKeyStore &apiKeys, UrlOpener 
     connect(m_credits, &CreditsScreen::backRequested, this, [this] { setShowCredits(false); });
 
     SettingsStore &settings = m_state.settings();
+    followReduceTransparency(*this, settings);
     connect(&settings, &SettingsStore::refreshIntervalChanged, this,
             &SettingsScreen::syncRefreshInterval);
     connect(&settings, &SettingsStore::appearanceModeChanged, this,
@@ -529,9 +531,9 @@ void SettingsScreen::syncReduceTransparency() {
         const QSignalBlocker blocker(m_transparencySwitch);
         m_transparencySwitch->setChecked(on);
     }
-    m_supportBlock->setFill(ThemeFill{NamedColor::purple, tintOpacity(TintRole::faintFill, on)});
-    m_sendButton->setFill(ThemeFill{NamedColor::purple, tintOpacity(TintRole::mediumFill, on)});
-    m_updateBlock->setFill(ThemeFill{NamedColor::green, tintOpacity(TintRole::cardFill, on)});
+    m_supportBlock->setFill(ThemeFill::tint(NamedColor::purple, TintRole::faintFill));
+    m_sendButton->setFill(ThemeFill::tint(NamedColor::purple, TintRole::mediumFill));
+    m_updateBlock->setFill(ThemeFill::tint(NamedColor::green, TintRole::cardFill));
 }
 
 void SettingsScreen::syncKeyringNotice() {

@@ -1,5 +1,7 @@
 #include "ui/screens/tabscreens.h"
 
+#include "ui/screens/screencontext.h"
+
 #include "ui/widgets/themedlabel.h"
 
 #include <QVBoxLayout>
@@ -23,9 +25,19 @@ QWidget *placeholderScreen(AppTab tab, QWidget *parent) {
 
 } // namespace
 
-QWidget *createTabScreen(AppTab tab, AppState &state, QWidget *parent) {
-    Q_UNUSED(state);
-    QWidget *screen = placeholderScreen(tab, parent);
+QWidget *createTabScreen(AppTab tab, const ScreenContext &context, QWidget *parent) {
+    Q_UNUSED(context);
+    QWidget *screen = nullptr;
+    switch (tab) {
+    case AppTab::status:
+    case AppTab::travel:
+    case AppTab::money:
+    case AppTab::attacks:
+    case AppTab::faction:
+    case AppTab::watchlist:
+        screen = placeholderScreen(tab, parent);
+        break;
+    }
     screen->setObjectName(toString(tab).toLower() + QStringLiteral("ScreenWidget"));
     return screen;
 }

@@ -6,9 +6,10 @@ class QWidget;
 
 namespace quillmere {
 
-class AppState;
+struct ScreenContext;
 
-// The screen shown under a tab. The window shell builds every tab through this one function.
-QWidget *createTabScreen(AppTab tab, AppState &state, QWidget *parent);
+// The screen shown under a tab. The window shell builds each tab through this one function, the
+// first time the tab is shown.
+QWidget *createTabScreen(AppTab tab, const ScreenContext &context, QWidget *parent);
 
 } // namespace quillmere

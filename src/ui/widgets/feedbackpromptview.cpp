@@ -3,6 +3,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
 #include "ui/style/theme.h"
+#include "ui/style/transparency.h"
 #include "ui/widgets/symbolbutton.h"
 #include "ui/widgets/symbollabel.h"
 #include "ui/widgets/themedlabel.h"
@@ -90,6 +91,7 @@ FeedbackPromptView::FeedbackPromptView(AppState &state, QWidget *parent)
     shadow->setColor(QColor(0, 0, 0, 84));
     setGraphicsEffect(shadow);
 
+    followReduceTransparency(*this, m_state.settings());
     applyReduceTransparency(m_state.settings().reduceTransparency());
     connect(&m_state.settings(), &SettingsStore::reduceTransparencyChanged, this,
             &FeedbackPromptView::applyReduceTransparency);
@@ -102,9 +104,8 @@ QColor FeedbackPromptView::cardColor() const {
 
 void FeedbackPromptView::applyReduceTransparency(bool on) {
     m_reduceTransparency = on;
-    const qreal opacity = tintOpacity(TintRole::feedbackButton, on);
-    m_positive->setFill(ThemeFill{NamedColor::green, opacity});
-    m_negative->setFill(ThemeFill{NamedColor::orange, opacity});
+    m_positive->setFill(ThemeFill::tint(NamedColor::green, TintRole::feedbackButton));
+    m_negative->setFill(ThemeFill::tint(NamedColor::orange, TintRole::feedbackButton));
     update();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/widgets/roundedpanel.h"
 
+#include "ui/style/transparency.h"
+
 #include <QPainter>
 
 namespace quillmere {
@@ -13,7 +15,8 @@ void RoundedPanel::setFill(std::optional<ThemeFill> fill) {
 }
 
 QColor RoundedPanel::fillColor() const {
-    return m_fill ? m_fill->resolve(palette()) : QColor(Qt::transparent);
+    return m_fill ? m_fill->resolve(palette(), reducesTransparency(*this))
+                  : QColor(Qt::transparent);
 }
 
 void RoundedPanel::setCornerRadius(qreal radius) {

@@ -9,7 +9,7 @@
 namespace quillmere {
 
 // A container drawn as a rounded rectangle in a tinted named colour (cards, tinted blocks).
-class RoundedPanel final : public QWidget {
+class RoundedPanel : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RoundedPanel)
 public:

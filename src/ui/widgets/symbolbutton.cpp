@@ -1,6 +1,7 @@
 #include "ui/widgets/symbolbutton.h"
 
 #include "ui/style/symbols.h"
+#include "ui/style/transparency.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -79,7 +80,8 @@ void SymbolButton::setFill(std::optional<ThemeFill> fill) {
 }
 
 QColor SymbolButton::fillColor() const {
-    return m_fill ? m_fill->resolve(palette()) : QColor(Qt::transparent);
+    return m_fill ? m_fill->resolve(palette(), reducesTransparency(*this))
+                  : QColor(Qt::transparent);
 }
 
 void SymbolButton::setCornerRadius(qreal radius) {
@@ -146,7 +148,7 @@ void SymbolButton::paintEvent(QPaintEvent *) {
 
     if (m_fill) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill->resolve(palette()));
+        painter.setBrush(m_fill->resolve(palette(), reducesTransparency(*this)));
         painter.drawRoundedRect(bounds, m_radius, m_radius);
         if (isEnabled() && (isDown() || underMouse())) {
             QColor overlay = primary;

@@ -13,7 +13,7 @@ namespace quillmere {
 // A borderless button made of an optional symbol and a text, either side by side or the symbol
 // above the text, on an optional rounded tinted background. The whole rectangle takes clicks.
 // It paints itself from the palette, so it follows light/dark switches by itself.
-class SymbolButton final : public QAbstractButton {
+class SymbolButton : public QAbstractButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SymbolButton)
 public:

@@ -6,6 +6,7 @@
 #include "ui/screens/settingsscreen.h"
 #include "ui/screens/tabscreens.h"
 #include "ui/style/theme.h"
+#include "ui/style/transparency.h"
 #include "ui/widgets/busyindicator.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/feedbackpromptview.h"
@@ -41,12 +42,12 @@ constexpr int anchorGap = 4;
 
 } // namespace
 
-PanelWindow::PanelWindow(AppState &state, ApiKeyStore &apiKeys, UrlOpener &opener,
+PanelWindow::PanelWindow(const ScreenContext &context, ApiKeyStore &apiKeys,
                          RequestPermission requestPermission, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_context(context)
+    , m_state(context.state)
     , m_apiKeys(apiKeys)
-    , m_opener(opener)
     , m_requestPermission(std::move(requestPermission))
     , m_popup(placesItself(QGuiApplication::platformName())) {
     setObjectName(QStringLiteral("panelWindow"));
@@ -77,12 +78,13 @@ PanelWindow::PanelWindow(AppState &state, ApiKeyStore &apiKeys, UrlOpener &opene
     tabs->addWidget(new Divider(m_tabsPage));
     m_tabScreens = new PageStack(m_tabsPage);
     m_tabScreens->setObjectName(QStringLiteral("tabScreenStackedWidget"));
-    for (AppTab tab : allAppTabs)
-        m_tabScreens->addWidget(createTabScreen(tab, m_state, m_tabScreens));
+    // Each screen is built the first time its tab is shown: a tray app that is never opened
+    // builds none.
+    m_builtTabScreens.fill(nullptr, qsizetype(allAppTabs.size()));
     tabs->addWidget(m_tabScreens, 1);
     m_route->addWidget(m_tabsPage);
 
-    m_settings = new SettingsScreen(m_state, m_apiKeys, m_opener, std::nullopt, m_route);
+    m_settings = new SettingsScreen(m_state, m_apiKeys, m_context.opener, std::nullopt, m_route);
     m_route->addWidget(m_settings);
     column->addWidget(m_route, 1);
 
@@ -117,7 +119,7 @@ PanelWindow::PanelWindow(AppState &state, ApiKeyStore &apiKeys, UrlOpener &opene
 
     updateRoute();
     updateHeader();
-    updateTabButtons();
+    setCurrentTab(m_currentTab);
     applyReduceTransparency();
     updateOverlays();
 }
@@ -230,9 +232,18 @@ void PanelWindow::buildOverlays() {
 
 void PanelWindow::setCurrentTab(AppTab tab) {
     m_currentTab = tab;
-    const auto index = std::find(allAppTabs.begin(), allAppTabs.end(), tab) - allAppTabs.begin();
-    m_tabScreens->setCurrentIndex(int(index));
+    m_tabScreens->setCurrentWidget(tabScreen(tab));
     updateTabButtons();
+}
+
+QWidget *PanelWindow::tabScreen(AppTab tab) {
+    const auto index = std::find(allAppTabs.begin(), allAppTabs.end(), tab) - allAppTabs.begin();
+    QWidget *&screen = m_builtTabScreens[index];
+    if (!screen) {
+        screen = createTabScreen(tab, m_context, m_tabScreens);
+        m_tabScreens->addWidget(screen);
+    }
+    return screen;
 }
 
 void PanelWindow::setShowSettings(bool show) {
@@ -275,15 +286,13 @@ void PanelWindow::updateOverlays() {
 }
 
 void PanelWindow::updateTabButtons() {
-    const bool reduce = m_state.settings().reduceTransparency();
     for (qsizetype i = 0; i < m_tabButtons.size(); ++i) {
         SymbolButton *button = m_tabButtons.at(i);
         const bool selected = allAppTabs.at(size_t(i)) == m_currentTab;
         button->setTextColor(selected ? NamedColor::accent : NamedColor::secondary);
-        button->setFill(selected
-                            ? std::optional(ThemeFill{NamedColor::accent,
-                                                      tintOpacity(TintRole::selectedTab, reduce)})
-                            : std::nullopt);
+        button->setFill(
+            selected ? std::optional(ThemeFill::tint(NamedColor::accent, TintRole::selectedTab))
+                     : std::nullopt);
     }
 }
 
@@ -291,7 +300,7 @@ void PanelWindow::applyReduceTransparency() {
     const bool reduce = m_state.settings().reduceTransparency();
     m_loadingOverlay->setReduceTransparency(reduce);
     m_feedbackOverlay->setReduceTransparency(reduce);
-    updateTabButtons();
+    setReducesTransparency(*this, reduce);
 }
 
 void PanelWindow::showNear(const QPoint &anchor) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/apptab.h"
+#include "ui/screens/screencontext.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -35,7 +36,7 @@ public:
 
     static constexpr int panelWidth = 320;
 
-    PanelWindow(AppState &state, ApiKeyStore &apiKeys, UrlOpener &opener,
+    PanelWindow(const ScreenContext &context, ApiKeyStore &apiKeys,
                 RequestPermission requestPermission, QWidget *parent = nullptr);
     ~PanelWindow() override;
 
@@ -84,9 +85,12 @@ private:
     void applyReduceTransparency();
     void fitToContent();
 
+    // The screen under the tab, built the first time it is shown.
+    QWidget *tabScreen(AppTab tab);
+
+    ScreenContext m_context;
     AppState &m_state;
     ApiKeyStore &m_apiKeys;
-    UrlOpener &m_opener;
     RequestPermission m_requestPermission;
     QPoint m_anchor;
     bool m_popup = false;
@@ -104,6 +108,8 @@ private:
     QWidget *m_tabBar = nullptr;
     QList<SymbolButton *> m_tabButtons;
     PageStack *m_tabScreens = nullptr;
+    // Indexed like allAppTabs; null until the tab was first shown.
+    QList<QWidget *> m_builtTabScreens;
     SettingsScreen *m_settings = nullptr;
     SymbolButton *m_settingsButton = nullptr;
     SymbolButton *m_quitButton = nullptr;

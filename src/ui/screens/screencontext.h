@@ -1,0 +1,25 @@
+#pragma once
+
+namespace quillmere {
+
+class AppState;
+class Clock;
+class SettingsStore;
+class SharedTick;
+class ShortcutsManager;
+class TornSite;
+class UrlOpener;
+
+// What every screen is built from. Screens read the state and call its operations; every other
+// service they need is here, so none is reached through the state object.
+struct ScreenContext {
+    AppState &state;
+    UrlOpener &opener;
+    SettingsStore &settings;
+    const Clock &clock;
+    const TornSite &site;
+    SharedTick &tick;
+    ShortcutsManager &shortcuts;
+};
+
+} // namespace quillmere
