@@ -5,6 +5,12 @@
 namespace quillmere {
 
 Q_LOGGING_CATEGORY(lcAppState, "com.quillmere.AppState", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcRefresh, "com.quillmere.refresh", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcSettings, "com.quillmere.settings", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcKeyring, "com.quillmere.keyring", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcNetwork, "com.quillmere.network", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcNotify, "com.quillmere.notify", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcWatchlist, "com.quillmere.watchlist", QtInfoMsg)
 
 QString redactedUrl(const QUrl &url) {
     QUrl copy(url);

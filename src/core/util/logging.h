@@ -7,6 +7,13 @@
 namespace quillmere {
 
 Q_DECLARE_LOGGING_CATEGORY(lcAppState)
+// One category per subsystem, all under "com.quillmere.", so one rule turns a whole area on.
+Q_DECLARE_LOGGING_CATEGORY(lcRefresh)
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)
+Q_DECLARE_LOGGING_CATEGORY(lcKeyring)
+Q_DECLARE_LOGGING_CATEGORY(lcNetwork)
+Q_DECLARE_LOGGING_CATEGORY(lcNotify)
+Q_DECLARE_LOGGING_CATEGORY(lcWatchlist)
 
 // An address fit for a log line: the value of every `key` query item is masked.
 QString redactedUrl(const QUrl &url);
