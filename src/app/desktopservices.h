@@ -26,6 +26,7 @@ public:
     const Clock &clock() const { return m_user.clock; }
     const TornSite &site() const { return m_site; }
     SharedTick &tick() { return m_tick; }
+    LoginItem &loginItem() { return m_loginItem; }
 
 private:
     UserServices m_user;

@@ -67,9 +67,14 @@ int runGuiApp(int argc, char **argv) {
     QObject::connect(&settings, &SettingsStore::appearanceModeChanged, &app, applyMode);
 
     Notifier &notifier = services.notifier();
-    const ScreenContext screens{
-        state,           services.urlOpener(),    settings, services.clock(), services.site(),
-        services.tick(), state.shortcutsManager()};
+    const ScreenContext screens{state,
+                                services.urlOpener(),
+                                settings,
+                                services.clock(),
+                                services.site(),
+                                services.tick(),
+                                state.shortcutsManager(),
+                                services.loginItem()};
     PanelWindow panel(screens, services.apiKeys(), [&notifier](std::function<void()> done) {
         notifier.requestPermission(std::move(done));
     });

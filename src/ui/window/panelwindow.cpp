@@ -3,13 +3,13 @@
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
+#include "ui/screens/feedbackpromptview.h"
 #include "ui/screens/settingsscreen.h"
 #include "ui/screens/tabscreens.h"
 #include "ui/style/theme.h"
 #include "ui/style/transparency.h"
 #include "ui/widgets/busyindicator.h"
 #include "ui/widgets/divider.h"
-#include "ui/widgets/feedbackpromptview.h"
 #include "ui/widgets/overlaybackdrop.h"
 #include "ui/widgets/pagestack.h"
 #include "ui/widgets/symbolbutton.h"
@@ -84,7 +84,7 @@ PanelWindow::PanelWindow(const ScreenContext &context, ApiKeyStore &apiKeys,
     tabs->addWidget(m_tabScreens, 1);
     m_route->addWidget(m_tabsPage);
 
-    m_settings = new SettingsScreen(m_state, m_apiKeys, m_context.opener, std::nullopt, m_route);
+    m_settings = new SettingsScreen(m_context, m_apiKeys, std::nullopt, m_route);
     m_route->addWidget(m_settings);
     column->addWidget(m_route, 1);
 
@@ -114,13 +114,11 @@ PanelWindow::PanelWindow(const ScreenContext &context, ApiKeyStore &apiKeys,
     });
     connect(&m_state, &AppState::isLoadingChanged, this, &PanelWindow::updateOverlays);
     connect(&m_state, &AppState::showFeedbackPromptChanged, this, &PanelWindow::updateOverlays);
-    connect(&m_state.settings(), &SettingsStore::reduceTransparencyChanged, this,
-            &PanelWindow::applyReduceTransparency);
+    followReduceTransparency(*this, m_context.settings);
 
     updateRoute();
     updateHeader();
     setCurrentTab(m_currentTab);
-    applyReduceTransparency();
     updateOverlays();
 }
 
@@ -294,13 +292,6 @@ void PanelWindow::updateTabButtons() {
             selected ? std::optional(ThemeFill::tint(NamedColor::accent, TintRole::selectedTab))
                      : std::nullopt);
     }
-}
-
-void PanelWindow::applyReduceTransparency() {
-    const bool reduce = m_state.settings().reduceTransparency();
-    m_loadingOverlay->setReduceTransparency(reduce);
-    m_feedbackOverlay->setReduceTransparency(reduce);
-    setReducesTransparency(*this, reduce);
 }
 
 void PanelWindow::showNear(const QPoint &anchor) {

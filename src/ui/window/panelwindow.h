@@ -82,7 +82,6 @@ private:
     void updateHeader();
     void updateOverlays();
     void updateTabButtons();
-    void applyReduceTransparency();
     void fitToContent();
 
     // The screen under the tab, built the first time it is shown.
