@@ -14,9 +14,8 @@ const QDateTime fetched = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone
 
 // The captured "okay at home" reply, with some members replaced.
 TornResponse reply(const QJsonObject &overrides = {}) {
-    QJsonObject object = QJsonDocument::fromJson(loadFixture(QStringLiteral(
-                                                     "user-combined-okay.json")))
-                             .object();
+    QJsonObject object =
+        QJsonDocument::fromJson(loadFixture(QStringLiteral("user-combined-okay.json"))).object();
     for (auto it = overrides.begin(); it != overrides.end(); ++it)
         object.insert(it.key(), it.value());
     const auto decoded = decodeTornResponse(object);
@@ -90,10 +89,10 @@ void TestStatusReport::secondsCountFromTheReceiveInstant() {
     QCOMPARE(second[QStringLiteral("cooldowns")][QStringLiteral("drug")].toInteger(), 12109);
     QCOMPARE(second[QStringLiteral("cooldowns")][QStringLiteral("medical")].toInteger(), 7581);
     // Energy 125/150 is full 2963 s after the fetch.
-    QCOMPARE(second[QStringLiteral("bars")][QStringLiteral("energy")][QStringLiteral(
-                 "fullInSeconds")]
-                 .toInteger(),
-             2952);
+    QCOMPARE(
+        second[QStringLiteral("bars")][QStringLiteral("energy")][QStringLiteral("fullInSeconds")]
+            .toInteger(),
+        2952);
     // Long after: nothing goes below zero.
     const QJsonObject late = status(overrides, 20000);
     QCOMPARE(travelLeft(late), 0);
@@ -102,9 +101,8 @@ void TestStatusReport::secondsCountFromTheReceiveInstant() {
 
 void TestStatusReport::everyMemberIsPresent() {
     const QJsonObject s = status(flying(600), 0);
-    for (const char *member : {"name", "playerId", "bars", "cooldowns", "travel", "status",
-                               "chain", "unreadMessages", "lastUpdated", "error",
-                               "apiRequestsLastMinute"})
+    for (const char *member : {"name", "playerId", "bars", "cooldowns", "travel", "status", "chain",
+                               "unreadMessages", "lastUpdated", "error", "apiRequestsLastMinute"})
         QVERIFY2(s.contains(QLatin1String(member)), member);
     QCOMPARE(s[QStringLiteral("name")].toString(), QStringLiteral("microdust"));
     QCOMPARE(s[QStringLiteral("playerId")].toInteger(), 2587304);
@@ -121,9 +119,8 @@ void TestStatusReport::everyMemberIsPresent() {
 }
 
 void TestStatusReport::withoutDataMembersAreNull() {
-    const QJsonObject s =
-        statusJson(StatusInputs{std::nullopt, {}, {}, QStringLiteral("API Key required"), {}},
-                   fetched);
+    const QJsonObject s = statusJson(
+        StatusInputs{std::nullopt, {}, {}, QStringLiteral("API Key required"), {}}, fetched);
     QVERIFY(s[QStringLiteral("name")].isNull());
     QVERIFY(s[QStringLiteral("travel")].isNull());
     QVERIFY(s[QStringLiteral("bars")][QStringLiteral("energy")].isNull());

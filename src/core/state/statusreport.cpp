@@ -53,8 +53,7 @@ QString stateClass(const QJsonObject &status) {
 }
 
 QString barLine(const QJsonObject &status, const QString &key, const QString &label) {
-    const QJsonObject bar =
-        status.value(QStringLiteral("bars")).toObject().value(key).toObject();
+    const QJsonObject bar = status.value(QStringLiteral("bars")).toObject().value(key).toObject();
     if (bar.isEmpty())
         return {};
     QString line = label + QStringLiteral(": ") +
@@ -72,8 +71,7 @@ QJsonObject statusJson(const StatusInputs &inputs, const QDateTime &now) {
     const qint64 elapsed = elapsedSeconds(inputs.fetchTime, now);
     QJsonObject out;
     const std::optional<TornResponse> &data = inputs.data;
-    out.insert(QStringLiteral("name"),
-               data && data->name ? QJsonValue(*data->name) : QJsonValue());
+    out.insert(QStringLiteral("name"), data && data->name ? QJsonValue(*data->name) : QJsonValue());
     out.insert(QStringLiteral("playerId"),
                data && data->playerId ? QJsonValue(*data->playerId) : QJsonValue());
 
@@ -85,38 +83,37 @@ QJsonObject statusJson(const StatusInputs &inputs, const QDateTime &now) {
     out.insert(QStringLiteral("bars"), bars);
 
     if (data && data->cooldowns) {
-        out.insert(QStringLiteral("cooldowns"),
-                   QJsonObject{{QStringLiteral("drug"), leftOf(data->cooldowns->drug, elapsed)},
-                               {QStringLiteral("medical"),
-                                leftOf(data->cooldowns->medical, elapsed)},
-                               {QStringLiteral("booster"),
-                                leftOf(data->cooldowns->booster, elapsed)}});
+        out.insert(
+            QStringLiteral("cooldowns"),
+            QJsonObject{{QStringLiteral("drug"), leftOf(data->cooldowns->drug, elapsed)},
+                        {QStringLiteral("medical"), leftOf(data->cooldowns->medical, elapsed)},
+                        {QStringLiteral("booster"), leftOf(data->cooldowns->booster, elapsed)}});
     } else {
         out.insert(QStringLiteral("cooldowns"), QJsonValue());
     }
 
     if (data && data->travel) {
         const Travel &travel = *data->travel;
-        const qint64 left = travel.isTraveling() ? travel.remainingSeconds(inputs.fetchTime, now)
-                                                 : 0;
+        const qint64 left =
+            travel.isTraveling() ? travel.remainingSeconds(inputs.fetchTime, now) : 0;
         const auto arrival = travel.arrivalDate();
-        out.insert(QStringLiteral("travel"),
-                   QJsonObject{{QStringLiteral("destination"),
-                                travel.destination ? QJsonValue(*travel.destination)
-                                                   : QJsonValue()},
-                               {QStringLiteral("secondsLeft"), left},
-                               {QStringLiteral("arrivesAt"),
-                                left > 0 && arrival ? isoOrNull(*arrival) : QJsonValue()}});
+        out.insert(
+            QStringLiteral("travel"),
+            QJsonObject{{QStringLiteral("destination"),
+                         travel.destination ? QJsonValue(*travel.destination) : QJsonValue()},
+                        {QStringLiteral("secondsLeft"), left},
+                        {QStringLiteral("arrivesAt"),
+                         left > 0 && arrival ? isoOrNull(*arrival) : QJsonValue()}});
     } else {
         out.insert(QStringLiteral("travel"), QJsonValue());
     }
 
     if (data && data->status) {
-        out.insert(QStringLiteral("status"),
-                   QJsonObject{{QStringLiteral("state"),
-                                data->status->state ? QJsonValue(*data->status->state)
-                                                    : QJsonValue()},
-                               {QStringLiteral("secondsLeft"), data->status->timeRemaining(now)}});
+        out.insert(
+            QStringLiteral("status"),
+            QJsonObject{{QStringLiteral("state"),
+                         data->status->state ? QJsonValue(*data->status->state) : QJsonValue()},
+                        {QStringLiteral("secondsLeft"), data->status->timeRemaining(now)}});
     } else {
         out.insert(QStringLiteral("status"), QJsonValue());
     }
@@ -163,9 +160,9 @@ QJsonObject waybarJson(const QJsonObject &status) {
     if (failed)
         classes = QJsonArray{kind, QStringLiteral("error")};
     const int percentage =
-        maximum > 0 ? int(std::clamp<double>(std::round(100.0 * double(current) / double(maximum)),
-                                             0, 100))
-                    : 0;
+        maximum > 0
+            ? int(std::clamp<double>(std::round(100.0 * double(current) / double(maximum)), 0, 100))
+            : 0;
     return QJsonObject{{QStringLiteral("text"), text},
                        {QStringLiteral("tooltip"), statusSummary(status)},
                        {QStringLiteral("class"), classes},
@@ -197,20 +194,19 @@ QString statusSummary(const QJsonObject &status) {
         lines.append(state.value(QStringLiteral("state")).toString() + QStringLiteral(" for ") +
                      formatShortTime(state.value(QStringLiteral("secondsLeft")).toInteger()));
     }
-    for (const auto &[key, label] :
-         {std::pair{QStringLiteral("energy"), QStringLiteral("Energy")},
-          std::pair{QStringLiteral("nerve"), QStringLiteral("Nerve")},
-          std::pair{QStringLiteral("happy"), QStringLiteral("Happy")},
-          std::pair{QStringLiteral("life"), QStringLiteral("Life")}}) {
+    for (const auto &[key, label] : {std::pair{QStringLiteral("energy"), QStringLiteral("Energy")},
+                                     std::pair{QStringLiteral("nerve"), QStringLiteral("Nerve")},
+                                     std::pair{QStringLiteral("happy"), QStringLiteral("Happy")},
+                                     std::pair{QStringLiteral("life"), QStringLiteral("Life")}}) {
         if (const QString line = barLine(status, key, label); !line.isEmpty())
             lines.append(line);
     }
     const QJsonObject cooldowns = status.value(QStringLiteral("cooldowns")).toObject();
     QStringList running;
-    for (const auto &[key, label] : {std::pair{QStringLiteral("drug"), QStringLiteral("Drug")},
-                                     std::pair{QStringLiteral("medical"), QStringLiteral("Medical")},
-                                     std::pair{QStringLiteral("booster"),
-                                               QStringLiteral("Booster")}}) {
+    for (const auto &[key, label] :
+         {std::pair{QStringLiteral("drug"), QStringLiteral("Drug")},
+          std::pair{QStringLiteral("medical"), QStringLiteral("Medical")},
+          std::pair{QStringLiteral("booster"), QStringLiteral("Booster")}}) {
         const qint64 left = cooldowns.value(key).toInteger();
         running.append(label + QLatin1Char(' ') +
                        (left > 0 ? formatShortTime(left) : QStringLiteral("ready")));
@@ -219,12 +215,14 @@ QString statusSummary(const QJsonObject &status) {
         lines.append(QStringLiteral("Cooldowns: ") + running.join(QStringLiteral(", ")));
     const QJsonObject chain = status.value(QStringLiteral("chain")).toObject();
     if (const qint64 hits = chain.value(QStringLiteral("current")).toInteger(); hits > 0) {
-        lines.append(QStringLiteral("Chain: %1/%2, %3 left")
-                         .arg(hits)
-                         .arg(chain.value(QStringLiteral("maximum")).toInteger())
-                         .arg(formatShortTime(chain.value(QStringLiteral("secondsLeft")).toInteger())));
+        lines.append(
+            QStringLiteral("Chain: %1/%2, %3 left")
+                .arg(hits)
+                .arg(chain.value(QStringLiteral("maximum")).toInteger())
+                .arg(formatShortTime(chain.value(QStringLiteral("secondsLeft")).toInteger())));
     }
-    if (const qint64 unread = status.value(QStringLiteral("unreadMessages")).toInteger(); unread > 0)
+    if (const qint64 unread = status.value(QStringLiteral("unreadMessages")).toInteger();
+        unread > 0)
         lines.append(QString::number(unread) + QStringLiteral(" unread messages"));
     if (lines.isEmpty())
         lines.append(QStringLiteral("No data yet"));
@@ -238,8 +236,10 @@ std::optional<qint64> secondsToNextCountdownEnd(const QJsonObject &status) {
         if (seconds > 0 && (!soonest || seconds < *soonest))
             soonest = seconds;
     };
-    consider(status.value(QStringLiteral("travel")).toObject().value(QStringLiteral("secondsLeft")));
-    consider(status.value(QStringLiteral("status")).toObject().value(QStringLiteral("secondsLeft")));
+    consider(
+        status.value(QStringLiteral("travel")).toObject().value(QStringLiteral("secondsLeft")));
+    consider(
+        status.value(QStringLiteral("status")).toObject().value(QStringLiteral("secondsLeft")));
     consider(status.value(QStringLiteral("chain")).toObject().value(QStringLiteral("secondsLeft")));
     const QJsonObject cooldowns = status.value(QStringLiteral("cooldowns")).toObject();
     for (auto it = cooldowns.begin(); it != cooldowns.end(); ++it)

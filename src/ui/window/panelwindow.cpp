@@ -157,6 +157,11 @@ QWidget *PanelWindow::buildHeader() {
     m_updatedLabel->setObjectName(QStringLiteral("updatedLabel"));
     layout->addWidget(m_updatedLabel);
     layout->addStretch(1);
+    m_badgeLabel = new ThemedLabel(QString(), FontRole::caption2, NamedColor::orange, m_header);
+    m_badgeLabel->setObjectName(QStringLiteral("headerBadgeLabel"));
+    m_badgeLabel->setFontRole(FontRole::caption2, QFont::Bold);
+    m_badgeLabel->hide();
+    layout->addWidget(m_badgeLabel);
     return m_header;
 }
 
@@ -251,6 +256,11 @@ void PanelWindow::setShowSettings(bool show) {
 
 bool PanelWindow::isShowingSettingsScreen() const {
     return m_route->currentWidget() == m_settings;
+}
+
+void PanelWindow::setHeaderBadge(const QString &text) {
+    m_badgeLabel->setText(text);
+    m_badgeLabel->setVisible(!text.isEmpty());
 }
 
 void PanelWindow::updateRoute() {
