@@ -32,6 +32,9 @@ DemoServices::DemoServices()
                                                      demoConfig()});
     m_state->addToWatchlist(206, QStringLiteral("Xanax"));
     m_state->addToWatchlist(180, QStringLiteral("Bottle of Beer"));
+    // Prices need the key, which the keyring hands over a moment later.
+    QObject::connect(&m_apiKeys, &ApiKeyStore::readyChanged, m_state.get(),
+                     [this] { m_state->refreshWatchlistPrices(); });
 }
 
 } // namespace quillmere
