@@ -84,8 +84,7 @@ PanelWindow::PanelWindow(const ScreenContext &context, ApiKeyStore &apiKeys,
     tabs->addWidget(m_tabScreens, 1);
     m_route->addWidget(m_tabsPage);
 
-    m_settings = new SettingsScreen(m_context, m_apiKeys, std::nullopt, m_route);
-    m_route->addWidget(m_settings);
+    // The settings screen is built the first time it is needed.
     column->addWidget(m_route, 1);
 
     auto *footerDivider = new QWidget(m_column);
@@ -255,7 +254,7 @@ void PanelWindow::setShowSettings(bool show) {
 }
 
 bool PanelWindow::isShowingSettingsScreen() const {
-    return m_route->currentWidget() == m_settings;
+    return m_settings && m_route->currentWidget() == m_settings;
 }
 
 void PanelWindow::setHeaderBadge(const QString &text) {
@@ -265,8 +264,15 @@ void PanelWindow::setHeaderBadge(const QString &text) {
 
 void PanelWindow::updateRoute() {
     const bool hasKey = m_state.hasApiKey();
-    m_route->setCurrentWidget(m_showSettings || !hasKey ? static_cast<QWidget *>(m_settings)
-                                                        : m_tabsPage);
+    if (m_showSettings || !hasKey) {
+        if (!m_settings) {
+            m_settings = new SettingsScreen(m_context, m_apiKeys, std::nullopt, m_route);
+            m_route->addWidget(m_settings);
+        }
+        m_route->setCurrentWidget(m_settings);
+    } else {
+        m_route->setCurrentWidget(m_tabsPage);
+    }
     m_settingsButton->setVisible(hasKey);
     m_settingsButton->setText(m_showSettings ? QStringLiteral("Back") : QStringLiteral("Settings"));
 }
