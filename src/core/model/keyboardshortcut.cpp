@@ -53,7 +53,7 @@ std::optional<KeyboardShortcut> decodeKeyboardShortcut(const QJsonObject &object
 
 QByteArray encodeKeyboardShortcutList(const QList<KeyboardShortcut> &shortcuts) {
     return jsonread::encodeList(shortcuts,
-                          [](const KeyboardShortcut &shortcut) { return toJson(shortcut); });
+                                [](const KeyboardShortcut &shortcut) { return toJson(shortcut); });
 }
 
 std::optional<QList<KeyboardShortcut>> decodeKeyboardShortcutList(const QByteArray &json) {

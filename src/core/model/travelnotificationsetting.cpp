@@ -41,8 +41,8 @@ decodeTravelNotificationSetting(const QJsonObject &object) {
 }
 
 QByteArray encodeTravelNotificationSettingList(const QList<TravelNotificationSetting> &settings) {
-    return jsonread::encodeList(settings,
-                          [](const TravelNotificationSetting &setting) { return toJson(setting); });
+    return jsonread::encodeList(
+        settings, [](const TravelNotificationSetting &setting) { return toJson(setting); });
 }
 
 std::optional<QList<TravelNotificationSetting>>
