@@ -42,8 +42,12 @@ LineKind kindOf(const QByteArray &line) {
         return LineKind::blank;
     if (!isUtf8(trimmed) || !quotesClosed(trimmed))
         return LineKind::broken;
-    if (trimmed.startsWith('['))
-        return trimmed.endsWith(']') && trimmed.size() > 2 ? LineKind::section : LineKind::broken;
+    if (trimmed.startsWith('[')) {
+        const QByteArray name = trimmed.mid(1, trimmed.size() - 2);
+        const bool named =
+            trimmed.endsWith(']') && !name.isEmpty() && !name.contains('[') && !name.contains(']');
+        return named ? LineKind::section : LineKind::broken;
+    }
     const qsizetype equals = trimmed.indexOf('=');
     return equals > 0 ? LineKind::pair : LineKind::broken;
 }
@@ -55,11 +59,24 @@ QString keyOf(const QByteArray &line) {
 
 } // namespace
 
-bool looksSound(const QByteArray &ini) {
+bool looksSound(const QByteArray &ini, const QStringList &keys) {
     const QList<QByteArray> lines = linesOf(ini);
+    bool inGeneral = true;
     for (const QByteArray &line : lines) {
-        if (kindOf(line) == LineKind::broken)
+        switch (kindOf(line)) {
+        case LineKind::broken:
             return false;
+        case LineKind::section:
+            inGeneral = line.trimmed() == "[General]";
+            break;
+        case LineKind::pair:
+            // Under another header Qt reads the key as "Section/key", so it would silently be lost.
+            if (!inGeneral && keys.contains(keyOf(line)))
+                return false;
+            break;
+        case LineKind::blank:
+            break;
+        }
     }
     return true;
 }

@@ -10,8 +10,8 @@
 namespace quillmere::inirepair {
 
 // True when every line is blank, a comment, a section header or a key=value pair whose quotes
-// are closed, and the text is UTF-8: the shapes Qt writes.
-bool looksSound(const QByteArray &ini);
+// are closed, the text is UTF-8, and each of `keys` sits in [General]: the shapes Qt writes.
+bool looksSound(const QByteArray &ini, const QStringList &keys);
 
 // A fresh [General] file holding only the sound lines that set one of `keys`.
 QByteArray salvage(const QByteArray &ini, const QStringList &keys);

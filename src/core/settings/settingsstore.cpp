@@ -142,11 +142,14 @@ void SettingsStore::load(const Clock &clock) {
     // Files an older version left readable by others are narrowed before anything else.
     privatefiles::tightenFolder(folderPath());
 
+    QStringList names;
+    for (const SettingKey &key : keyTable())
+        names.append(key.name);
     bool readable = false;
     const QByteArray original = readAll(m_filePath, &readable);
     m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
     const bool damaged = readable && (m_settings->status() == QSettings::FormatError ||
-                                      !inirepair::looksSound(original));
+                                      !inirepair::looksSound(original, names));
     if (damaged) {
         m_settings.reset();
         const QString copy =
@@ -168,9 +171,6 @@ void SettingsStore::load(const Clock &clock) {
         addDamageNotice(copy);
         // Every line that still reads on its own is kept; a fresh reader also starts without the
         // read's error, so later saves are judged on their own.
-        QStringList names;
-        for (const SettingKey &key : keyTable())
-            names.append(key.name);
         if (!privatefiles::writeFile(m_filePath, inirepair::salvage(original, names), &error))
             qCWarning(lcSettings, "Could not repair the settings file %s: %s",
                       qUtf8Printable(m_filePath), qUtf8Printable(error));
