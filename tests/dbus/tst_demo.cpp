@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quillmere;
@@ -47,10 +48,23 @@ TornResponse decodedAt(const DemoNetworkSession &session, const QDateTime &now) 
 
 class TestDemo : public QObject {
     Q_OBJECT
+    // Folders of our own: other tests of the run write to the shared ones at the same time.
+    QTemporaryDir m_home;
 private Q_SLOTS:
+    void initTestCase();
     void sampleRunsLive();
     void everyPartHasDataAndNothingIsWritten();
 };
+
+void TestDemo::initTestCase() {
+    QVERIFY(m_home.isValid());
+    for (const char *variable :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const QString folder = m_home.filePath(QString::fromLatin1(variable));
+        QVERIFY(QDir().mkpath(folder));
+        qputenv(variable, folder.toLocal8Bit());
+    }
+}
 
 void TestDemo::sampleRunsLive() {
     FakeClock clock;

@@ -128,6 +128,11 @@ void SettingsScreen::showEvent(QShowEvent *event) {
     // Each time the settings appear: the stored key in the field, and the settings, not credits.
     m_keyField->setText(m_state.apiKey());
     setShowCredits(false);
+    // A damaged settings file is mentioned the first time the settings appear, and then no more.
+    const QString damage = m_settings.damageNotice();
+    m_damageNotice->setText(damage);
+    m_damageNotice->setVisible(!damage.isEmpty());
+    m_settings.clearDamageNotice();
 }
 
 QWidget *SettingsScreen::buildSettings() {
@@ -185,6 +190,14 @@ QWidget *SettingsScreen::buildKeyBlock() {
     m_keyringNotice->setWordWrap(true);
     m_keyringNotice->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_keyringNotice);
+
+    m_damageNotice = new ThemedLabel(QString(), FontRole::caption2, NamedColor::orange, block);
+    m_damageNotice->setObjectName(QStringLiteral("damageNoticeLabel"));
+    m_damageNotice->setWordWrap(true);
+    m_damageNotice->setAlignment(Qt::AlignHCenter);
+    m_damageNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_damageNotice->hide();
+    layout->addWidget(m_damageNotice);
 
     auto *getKey = new LinkButton(QStringLiteral("Get API Key from Torn"), block);
     getKey->setObjectName(QStringLiteral("getApiKeyLinkButton"));

@@ -81,6 +81,7 @@ private:
     QLineEdit *m_keyField = nullptr;
     SymbolButton *m_saveButton = nullptr;
     ThemedLabel *m_keyringNotice = nullptr;
+    ThemedLabel *m_damageNotice = nullptr;
     SymbolButton *m_disclosureArrow = nullptr;
     QWidget *m_disclosureContent = nullptr;
     SegmentedControl *m_refreshPicker = nullptr;
