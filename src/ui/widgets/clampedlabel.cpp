@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -58,14 +59,28 @@ QString ClampedLabel::clamp(const QString &text, const QFont &font, int width, i
 
 int ClampedLabel::heightForWidth(int width) const {
     const QString shown = clamp(m_fullText, font(), width, m_maxLines);
-    const QFontMetrics fm(font());
-    const int lines = int(shown.count(QLatin1Char('\n'))) + 1;
-    if (shown == m_fullText) {
-        const QRect bounds =
-            fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap | Qt::AlignLeft, shown);
-        return std::min(bounds.height(), m_maxLines * fm.lineSpacing());
+    // Lines as clamp() broke them; a line that still wraps here counts as it is drawn.
+    int lines = 0;
+    for (const QString &line : shown.split(QLatin1Char('\n')))
+        lines += wrappedLineCount(line, font(), width);
+    return std::max(1, std::min(lines, m_maxLines)) * QFontMetrics(font()).lineSpacing();
+}
+
+int ClampedLabel::wrappedLineCount(const QString &text, const QFont &font, int width) {
+    if (width <= 0 || text.isEmpty())
+        return 1;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int count = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++count;
     }
-    return lines * fm.lineSpacing();
+    layout.endLayout();
+    return std::max(1, count);
 }
 
 QSize ClampedLabel::sizeHint() const {
@@ -76,6 +91,32 @@ QSize ClampedLabel::sizeHint() const {
 
 QSize ClampedLabel::minimumSizeHint() const {
     return {0, QFontMetrics(font()).lineSpacing()};
+}
+
+void ClampedLabel::paintEvent(QPaintEvent *) {
+    // Drawn line by line with the same breaks the height was measured with.
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Active, foregroundRole()));
+    const QRect area = contentsRect();
+    const qreal lineSpacing = QFontMetrics(font()).lineSpacing();
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    int drawn = 0;
+    for (const QString &part : QLabel::text().split(QLatin1Char('\n'))) {
+        QTextLayout layout(part, font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid() && drawn < m_maxLines;
+             line = layout.createLine()) {
+            line.setLineWidth(area.width());
+            line.setPosition(QPointF(0, drawn * lineSpacing));
+            ++drawn;
+        }
+        layout.endLayout();
+        layout.draw(&painter, area.topLeft());
+        if (drawn >= m_maxLines)
+            break;
+    }
 }
 
 void ClampedLabel::resizeEvent(QResizeEvent *event) {

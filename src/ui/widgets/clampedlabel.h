@@ -22,12 +22,15 @@ public:
     // The text as shown in `width` pixels with these metrics (pure, for tests).
     static QString clamp(const QString &text, const QFont &font, int width, int maxLines);
 
+    static int wrappedLineCount(const QString &text, const QFont &font, int width);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
