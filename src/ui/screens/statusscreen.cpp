@@ -22,7 +22,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace quillmere {
@@ -138,7 +137,8 @@ QWidget *StatusScreen::buildHeader() {
     // The button and the spinner share one fixed box, so the header never shifts.
     auto *box = new QWidget(header);
     box->setFixedSize(refreshBox, refreshBox);
-    auto *stack = new QStackedLayout(box);
+    auto *stack = new QHBoxLayout(box);
+    stack->setContentsMargins(0, 0, 0, 0);
     m_refreshButton = new SymbolButton(QString(), box);
     m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
     m_refreshButton->setAccessibleName(QStringLiteral("Refresh"));
@@ -150,12 +150,8 @@ QWidget *StatusScreen::buildHeader() {
     m_spinner = new BusyIndicator(smallSpinner, box);
     m_spinner->setObjectName(QStringLiteral("refreshBusyIndicator"));
     m_spinner->setAccessibleName(QStringLiteral("Refreshing"));
-    auto *spinnerBox = new QWidget(box);
-    auto *spinnerLayout = new QHBoxLayout(spinnerBox);
-    spinnerLayout->setContentsMargins(0, 0, 0, 0);
-    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     stack->addWidget(m_refreshButton);
-    stack->addWidget(spinnerBox);
+    stack->addWidget(m_spinner, 0, Qt::AlignCenter);
     row->addWidget(box, 0, Qt::AlignVCenter);
     return header;
 }
@@ -383,8 +379,9 @@ void StatusScreen::syncHeader() {
 }
 
 void StatusScreen::syncLoading() {
-    auto *stack = static_cast<QStackedLayout *>(m_refreshButton->parentWidget()->layout());
-    stack->setCurrentIndex(m_context.state.isLoading() ? 1 : 0);
+    const bool loading = m_context.state.isLoading();
+    m_refreshButton->setVisible(!loading);
+    m_spinner->setVisible(loading);
 }
 
 void StatusScreen::syncError() {

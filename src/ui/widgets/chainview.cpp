@@ -50,8 +50,8 @@ ChainView::ChainView(SharedTick &tick, QWidget *parent)
     m_card = new RoundedPanel(this);
     m_card->setObjectName(QStringLiteral("chainCardWidget"));
     m_card->setCornerRadius(8);
-    m_card->setAccessibleName(QStringLiteral("Chain"));
     makeValueAccessible(*m_card, QAccessible::StaticText);
+    m_card->setAccessibleName(QStringLiteral("Chain"));
     auto *cardColumn = new QVBoxLayout(m_card);
     cardColumn->setContentsMargins(8, 8, 8, 8);
     cardColumn->setSpacing(4);

@@ -30,8 +30,8 @@ CooldownItem::CooldownItem(const QString &label, QWidget *parent)
     : QWidget(parent)
     , m_label(label) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setAccessibleName(label);
     makeValueAccessible(*this, QAccessible::StaticText);
+    setAccessibleName(label);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);

@@ -27,8 +27,8 @@ public:
         setFixedHeight(FlyingStatusView::trackHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setObjectName(QStringLiteral("flightProgressWidget"));
-        setAccessibleName(QStringLiteral("Flight progress"));
         makeValueAccessible(*this, QAccessible::ProgressBar);
+        setAccessibleName(QStringLiteral("Flight progress"));
     }
 
 protected:

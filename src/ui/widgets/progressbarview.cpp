@@ -112,8 +112,8 @@ ProgressBarView::ProgressBarView(const QString &label, NamedColor color, const Q
     : QWidget(parent)
     , m_label(label)
     , m_color(color) {
-    setAccessibleName(label);
     makeValueAccessible(*this, QAccessible::ProgressBar);
+    setAccessibleName(label);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     auto *column = new QVBoxLayout(this);

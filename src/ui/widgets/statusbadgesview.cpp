@@ -42,8 +42,8 @@ RoundedPanel *StatusBadgesView::makeBadge(const QString &symbol, const QString &
     auto *badge = new RoundedPanel(this);
     badge->setFill(ThemeFill::tint(color, TintRole::cardFill));
     badge->setCornerRadius(6);
-    badge->setAccessibleName(title);
     makeValueAccessible(*badge, QAccessible::StaticText);
+    badge->setAccessibleName(title);
     auto *row = new QHBoxLayout(badge);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(4);
