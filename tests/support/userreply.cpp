@@ -94,8 +94,9 @@ UserReply &UserReply::messages(int unread) {
 }
 
 UserReply &UserReply::attacks() {
-    return set(QStringLiteral("attacks"),
-               fixtureObject(QStringLiteral("user-attacks-100.json")).value(QStringLiteral("attacks")));
+    return set(
+        QStringLiteral("attacks"),
+        fixtureObject(QStringLiteral("user-attacks-100.json")).value(QStringLiteral("attacks")));
 }
 
 QByteArray UserReply::bytes() const {

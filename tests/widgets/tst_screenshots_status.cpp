@@ -87,8 +87,8 @@ void TestScreenshotsStatus::renderScene(const QString &name, const ReplyFor &rep
     const QString base = m_dir.filePath(name + QLatin1Char('-') + m_suffix);
     QVERIFY(panel.grab().save(base + QStringLiteral(".png")));
     // The whole scrolling page as well, for the parts below the fold.
-    auto *scroll = panel.findChild<FitScrollArea *>(toString(tab).toLower() +
-                                                    QStringLiteral("ScrollArea"));
+    auto *scroll =
+        panel.findChild<FitScrollArea *>(toString(tab).toLower() + QStringLiteral("ScrollArea"));
     QVERIFY(scroll);
     QWidget *page = scroll->widget();
     QVERIFY(page->grab().save(base + QStringLiteral("-page.png")));

@@ -170,13 +170,12 @@ void TestStatusFormats::barFill_data() {
     QTest::addColumn<qreal>("width");
     QTest::addColumn<bool>("full");
     QTest::newRow("half") << qint64(75) << qint64(150) << 300.0 << 150.0 << false;
-    QTest::newRow("above maximum fills the track") << qint64(150) << qint64(100) << 300.0 << 300.0
-                                                   << true;
+    QTest::newRow("above maximum fills the track")
+        << qint64(150) << qint64(100) << 300.0 << 300.0 << true;
     QTest::newRow("tiny share drawn at 4") << qint64(1) << qint64(1000) << 300.0 << 4.0 << false;
     QTest::newRow("empty draws no fill") << qint64(0) << qint64(100) << 300.0 << 0.0 << false;
     QTest::newRow("negative draws no fill") << qint64(-5) << qint64(100) << 300.0 << 0.0 << false;
-    QTest::newRow("maximum 0: no fill, yet full") << qint64(0) << qint64(0) << 300.0 << 0.0
-                                                  << true;
+    QTest::newRow("maximum 0: no fill, yet full") << qint64(0) << qint64(0) << 300.0 << 0.0 << true;
 }
 
 void TestStatusFormats::barFill() {
@@ -197,8 +196,8 @@ void TestStatusFormats::timeToFull_data() {
     QTest::addColumn<qint64>("sincePoll");
     QTest::addColumn<QString>("text");
     QTest::newRow("at the poll") << std::optional<qint64>(4500) << qint64(0) << "Full in 1:15:00";
-    QTest::newRow("counts from the poll") << std::optional<qint64>(4500) << qint64(60)
-                                          << "Full in 1:14:00";
+    QTest::newRow("counts from the poll")
+        << std::optional<qint64>(4500) << qint64(60) << "Full in 1:14:00";
     QTest::newRow("passed") << std::optional<qint64>(30) << qint64(31) << "";
     QTest::newRow("already full") << std::optional<qint64>(0) << qint64(0) << "";
     QTest::newRow("not reported") << std::optional<qint64>() << qint64(0) << "";
@@ -236,13 +235,12 @@ void TestStatusFormats::flightProgress_data() {
     QTest::addColumn<qint64>("remaining");
     QTest::addColumn<double>("progress");
     QTest::newRow("250 s left of 1000") << qint64(1000) << qint64(2000) << qint64(250) << 0.75;
-    QTest::newRow("clock skew: more left than the flight") << qint64(1000) << qint64(2000)
-                                                           << qint64(1500) << 0.0;
-    QTest::newRow("landed before the next poll") << qint64(1000) << qint64(2000) << qint64(0)
-                                                 << 1.0;
+    QTest::newRow("clock skew: more left than the flight")
+        << qint64(1000) << qint64(2000) << qint64(1500) << 0.0;
+    QTest::newRow("landed before the next poll")
+        << qint64(1000) << qint64(2000) << qint64(0) << 1.0;
     QTest::newRow("no landing time") << qint64(1000) << qint64(0) << qint64(250) << 0.0;
-    QTest::newRow("no departure: almost full") << qint64(0) << qint64(2000) << qint64(250)
-                                               << 0.875;
+    QTest::newRow("no departure: almost full") << qint64(0) << qint64(2000) << qint64(250) << 0.875;
     QTest::newRow("zero-length flight") << qint64(2000) << qint64(2000) << qint64(0) << 0.0;
 }
 

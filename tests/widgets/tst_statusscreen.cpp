@@ -165,8 +165,11 @@ void TestStatusScreen::headerNeedsBothNameAndId() {
 
 void TestStatusScreen::fullReplyShowsEverySectionReadably() {
     Screen s(UserReply::combined());
-    s.serve(UserReply::combined().events(3, s.now()).messages(2).chain(7, 10, 200).status(
-        QStringLiteral("Jail"), s.nowSeconds() + 600));
+    s.serve(UserReply::combined()
+                .events(3, s.now())
+                .messages(2)
+                .chain(7, 10, 200)
+                .status(QStringLiteral("Jail"), s.nowSeconds() + 600));
     QVERIFY(s.open());
     for (const QString &section : dataSections) {
         if (section != QStringLiteral("travelCardWidget"))
@@ -215,7 +218,8 @@ void TestStatusScreen::fullReplyShowsEverySectionReadably() {
     QCOMPARE(accessibleText(badges->jailBadge(), QAccessible::Name), QStringLiteral("Jail"));
     QCOMPARE(accessibleText(badges->jailBadge(), QAccessible::Value), QStringLiteral("10:00"));
     auto *chain = s.find<ChainView>(QStringLiteral("chainViewWidget"));
-    QCOMPARE(accessibleText(chain->card(), QAccessible::Value), QStringLiteral("Chain: 7/10, 3:20"));
+    QCOMPARE(accessibleText(chain->card(), QAccessible::Value),
+             QStringLiteral("Chain: 7/10, 3:20"));
     QCOMPARE(accessibleText(s.find(QStringLiteral("refreshButton")), QAccessible::Name),
              QStringLiteral("Refresh"));
     QCOMPARE(accessibleText(s.find(QStringLiteral("messagesButton")), QAccessible::Name),
@@ -244,11 +248,14 @@ void TestStatusScreen::travelCard_data() {
     QTest::addColumn<bool>("card");
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("arrivalRow");
-    QTest::newRow("at home") << "home" << "Torn" << false << QString() << false;
-    QTest::newRow("abroad") << "abroad" << "Japan" << true << "In Japan" << false;
-    QTest::newRow("flying") << "flying" << "Mexico" << true << "Traveling to Mexico" << true;
-    QTest::newRow("flying nowhere known") << "flying" << "" << true << "Traveling to Unknown"
-                                          << true;
+    QTest::newRow("at home") << "home"
+                             << "Torn" << false << QString() << false;
+    QTest::newRow("abroad") << "abroad"
+                            << "Japan" << true << "In Japan" << false;
+    QTest::newRow("flying") << "flying"
+                            << "Mexico" << true << "Traveling to Mexico" << true;
+    QTest::newRow("flying nowhere known") << "flying"
+                                          << "" << true << "Traveling to Unknown" << true;
 }
 
 void TestStatusScreen::travelCard() {

@@ -110,7 +110,8 @@ void TestTravelScreen::noDataShowsHomeAlertsAndActionsOnly() {
     QVERIFY(s.shown(QStringLiteral("alertsWidget")));
     QVERIFY(s.shown(QStringLiteral("quickActionsWidget")));
     const QStringList home = s.shownTexts(s.find(QStringLiteral("homeCardWidget")));
-    QCOMPARE(home, (QStringList{QStringLiteral("In Torn City"), QStringLiteral("Ready to travel")}));
+    QCOMPARE(home,
+             (QStringList{QStringLiteral("In Torn City"), QStringLiteral("Ready to travel")}));
     // One switch per stored alert, in order, named after it.
     const auto &settings = s.harness.state->travelNotificationSettings();
     QCOMPARE(settings.size(), 4);
@@ -164,12 +165,14 @@ void TestTravelScreen::abroadOffersOnlyTheWayHome() {
     QVERIFY(s.open());
     QVERIFY(s.shown(QStringLiteral("abroadCardWidget")));
     QVERIFY(!s.shown(QStringLiteral("homeCardWidget")));
-    QCOMPARE(s.find<QLabel>(QStringLiteral("abroadTitleLabel"))->text(), QStringLiteral("In Japan"));
+    QCOMPARE(s.find<QLabel>(QStringLiteral("abroadTitleLabel"))->text(),
+             QStringLiteral("In Japan"));
     QVERIFY(s.shown(QStringLiteral("quickTravelWidget")));
     QVERIFY(s.shown(QStringLiteral("returnHomeButton")));
     QVERIFY(!s.shown(QStringLiteral("destinationGridWidget")));
     auto *home = s.find<TileButton>(QStringLiteral("returnHomeButton"));
-    QCOMPARE(s.shownTexts(home), (QStringList{QStringLiteral("Torn"), QStringLiteral("Return Home")}));
+    QCOMPARE(s.shownTexts(home),
+             (QStringList{QStringLiteral("Torn"), QStringLiteral("Return Home")}));
     QTest::mouseClick(home, Qt::LeftButton);
     QTest::mouseClick(s.find<SymbolButton>(QStringLiteral("returnToTornButton")), Qt::LeftButton);
     QCOMPARE(s.harness.opener.opened, (QList<QUrl>{agency, agency}));
@@ -190,8 +193,7 @@ void TestTravelScreen::flyingCardShowsProgressAndCountdown() {
     QCOMPARE(accessibleText(card->track(), QAccessible::Name), QStringLiteral("Flight progress"));
     QCOMPARE(accessibleText(card->track(), QAccessible::Value), QStringLiteral("75%"));
     const qint64 landing = s.now().toSecsSinceEpoch() + 250;
-    QCOMPARE(card->landsAtLabel()->text(),
-             FlyingStatusView::landsAtText(landing, card->locale()));
+    QCOMPARE(card->landsAtLabel()->text(), FlyingStatusView::landsAtText(landing, card->locale()));
     QVERIFY(card->landsAtLabel()->text().startsWith(QStringLiteral("Lands at ")));
 
     // The countdown follows the state's seconds to landing, in the same widgets.
@@ -283,8 +285,10 @@ void TestTravelScreen::quickActionsOpenTheirPages_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QUrl>("page");
-    QTest::newRow("travel agency") << "travelAgencyButton" << "Travel Agency" << agency;
-    QTest::newRow("abroad market") << "abroadMarketButton" << "Abroad" << itemMarket;
+    QTest::newRow("travel agency") << "travelAgencyButton"
+                                   << "Travel Agency" << agency;
+    QTest::newRow("abroad market") << "abroadMarketButton"
+                                   << "Abroad" << itemMarket;
 }
 
 void TestTravelScreen::quickActionsOpenTheirPages() {

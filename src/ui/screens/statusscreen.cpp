@@ -1,10 +1,10 @@
 #include "ui/screens/statusscreen.h"
 
 #include "core/api/tornsite.h"
+#include "core/services/urlopener.h"
 #include "core/state/appstate.h"
 #include "core/state/shortcutsmanager.h"
 #include "core/util/clock.h"
-#include "core/services/urlopener.h"
 #include "ui/widgets/accessiblevalue.h"
 #include "ui/widgets/busyindicator.h"
 #include "ui/widgets/chainview.h"

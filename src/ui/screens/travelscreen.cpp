@@ -106,8 +106,7 @@ TravelScreen::TravelScreen(const ScreenContext &context, QWidget *parent)
     AppState &state = m_context.state;
     connect(&state, &AppState::dataChanged, this, &TravelScreen::sync);
     connect(&state, &AppState::travelSecondsRemainingChanged, this, &TravelScreen::syncCountdown);
-    connect(&state, &AppState::travelNotificationSettingsChanged, this,
-            &TravelScreen::syncAlerts);
+    connect(&state, &AppState::travelNotificationSettingsChanged, this, &TravelScreen::syncAlerts);
     syncAlerts();
     sync();
 }
@@ -166,10 +165,10 @@ QWidget *TravelScreen::buildQuickTravel() {
     m_returnHome->setAccessibleName(QStringLiteral("Return Home"));
     m_returnHome->faceLayout()->setContentsMargins(8, 10, 8, 10);
     m_returnHome->faceLayout()->addStretch(1);
-    m_returnHome->addToFace(faceLabel(QStringLiteral("Torn"), FontRole::caption, std::nullopt,
-                                      m_returnHome));
-    m_returnHome->addToFace(faceLabel(QStringLiteral("Return Home"), FontRole::caption,
-                                      std::nullopt, m_returnHome));
+    m_returnHome->addToFace(
+        faceLabel(QStringLiteral("Torn"), FontRole::caption, std::nullopt, m_returnHome));
+    m_returnHome->addToFace(
+        faceLabel(QStringLiteral("Return Home"), FontRole::caption, std::nullopt, m_returnHome));
     m_returnHome->faceLayout()->addStretch(1);
     connect(m_returnHome, &TileButton::clicked, this, [this] { openPage(travelAgencyPage); });
     column->addWidget(m_returnHome);
@@ -300,8 +299,7 @@ void TravelScreen::syncCountdown() {
 }
 
 void TravelScreen::syncAlerts() {
-    const QList<TravelNotificationSetting> &settings =
-        m_context.state.travelNotificationSettings();
+    const QList<TravelNotificationSetting> &settings = m_context.state.travelNotificationSettings();
     QStringList ids;
     for (const auto &setting : settings)
         ids << setting.id;

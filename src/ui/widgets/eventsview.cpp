@@ -37,7 +37,8 @@ EventsView::EventsView(QWidget *parent)
     auto *title = new QHBoxLayout;
     title->setSpacing(4);
     const int symbolSize = quillmere::font(FontRole::caption).pixelSize();
-    title->addWidget(new SymbolLabel(QStringLiteral("bell.fill"), symbolSize, NamedColor::blue, this));
+    title->addWidget(
+        new SymbolLabel(QStringLiteral("bell.fill"), symbolSize, NamedColor::blue, this));
     auto *titleText =
         new ThemedLabel(QStringLiteral("Recent Events"), FontRole::caption, std::nullopt, this);
     titleText->setFontRole(FontRole::caption, QFont::Bold);

@@ -10,8 +10,7 @@ namespace quillmere {
 
 qint64 LiveCooldownItem::remaining(qint64 originalSeconds, const QDateTime &fetchTime,
                                    const QDateTime &now) {
-    const qint64 elapsed =
-        fetchTime.isValid() && now.isValid() ? fetchTime.msecsTo(now) / 1000 : 0;
+    const qint64 elapsed = fetchTime.isValid() && now.isValid() ? fetchTime.msecsTo(now) / 1000 : 0;
     const qint64 left = originalSeconds - elapsed;
     return left < 1 ? 0 : left;
 }

@@ -43,7 +43,8 @@ protected:
                            ProgressBarView::trackHeight - 1.0);
 
         painter.setPen(QPen(tinted(color, TintRole::barTrack, reduce), 1.0));
-        painter.setBrush(tinted(namedColor(NamedColor::gray, palette()), TintRole::barTrack, reduce));
+        painter.setBrush(
+            tinted(namedColor(NamedColor::gray, palette()), TintRole::barTrack, reduce));
         painter.drawRoundedRect(track, trackRadius, trackRadius);
 
         const double progress = ProgressBarView::progress(m_bar.current(), m_bar.maximum());
@@ -92,8 +93,8 @@ QString ProgressBarView::valueText(qint64 current, qint64 maximum) {
     return QString::number(current) + QLatin1Char('/') + QString::number(maximum);
 }
 
-qint64 ProgressBarView::secondsUntilFull(std::optional<qint64> fulltime,
-                                         const QDateTime &fetchTime, const QDateTime &now) {
+qint64 ProgressBarView::secondsUntilFull(std::optional<qint64> fulltime, const QDateTime &fetchTime,
+                                         const QDateTime &now) {
     if (!fulltime || *fulltime <= 0)
         return 0;
     const qint64 elapsed = fetchTime.isValid() && now.isValid() ? fetchTime.msecsTo(now) / 1000 : 0;
