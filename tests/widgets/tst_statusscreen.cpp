@@ -14,6 +14,7 @@
 #include "ui/widgets/statusbadgesview.h"
 #include "ui/widgets/symbolbutton.h"
 #include "ui/widgets/themedlabel.h"
+#include "ui/window/panelwindow.h"
 
 #include <QAccessible>
 #include <QScrollBar>
@@ -110,6 +111,7 @@ private Q_SLOTS:
     void cooldownAnchoredAtAPollLongAgoIsReady();
     void liveCooldownsTickOnlyWhileVisible();
     void settledScreenHoldsNoTick();
+    void hiddenPanelOrOtherTabHoldsNoTick();
     void timeToFullCountsDown();
     void refreshTurnsIntoSpinnerWhileLoading();
     void newReplyUpdatesInPlaceKeepingScroll();
@@ -491,6 +493,27 @@ void TestStatusScreen::settledScreenHoldsNoTick() {
     Screen s(reply);
     QVERIFY(s.open());
     QCOMPARE(s.harness.tick.subscriberCount(), 0);
+}
+
+void TestStatusScreen::hiddenPanelOrOtherTabHoldsNoTick() {
+    Screen s(UserReply::combined().chain(3, 10, 200));
+    s.harness.server.setReply(QStringLiteral("releases/repos/quillmere/quillmere/releases/latest"),
+                              LoopbackReply::json(R"({"message":"Not Found"})", 404));
+    s.harness.makeState();
+    PanelWindow panel(s.harness.screenContext(), *s.harness.apiKeys,
+                      [](std::function<void()> done) { done(); });
+    panel.setPopup(false);
+    panel.show();
+    QTRY_VERIFY(s.harness.state->lastUpdated().isValid());
+    // Three cooldowns, three bars filling up and the chain.
+    QCOMPARE(s.harness.tick.subscriberCount(), 7);
+    panel.setCurrentTab(AppTab::travel);
+    QCOMPARE(s.harness.tick.subscriberCount(), 0);
+    panel.setCurrentTab(AppTab::status);
+    QCOMPARE(s.harness.tick.subscriberCount(), 7);
+    panel.hide();
+    QCOMPARE(s.harness.tick.subscriberCount(), 0);
+    QVERIFY(!s.harness.tick.isRunning());
 }
 
 void TestStatusScreen::timeToFullCountsDown() {

@@ -259,7 +259,6 @@ QWidget *TravelScreen::buildQuickActions() {
         button->setObjectName(QString::fromLatin1(action.objectName));
         button->setSymbol(QString::fromLatin1(action.symbol), symbolSizeFor(FontRole::caption));
         button->setFontRole(FontRole::caption);
-        button->setTextColor(NamedColor::accent);
         button->setPadding({4, 8, 4, 8});
         button->setFill(ThemeFill::tint(NamedColor::accent, TintRole::softFill));
         button->setCornerRadius(6);
