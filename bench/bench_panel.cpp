@@ -139,8 +139,11 @@ void BM_TickWithStatusOpen(benchmark::State &bench) {
     panel.show();
     panel.grab();
     bench.counters["subscribers"] = w.tick.subscriberCount();
+    // Back and forth by a second, so every countdown changes at each tick and none runs out.
+    qint64 step = 1;
     for (auto _ : bench) {
-        w.clock.advance(1);
+        w.clock.advance(step);
+        step = -step;
         w.tick.fire();
         // Deliver the repaints the tick asked for, as the event loop would: only the regions of
         // the widgets that changed are painted.
@@ -148,6 +151,23 @@ void BM_TickWithStatusOpen(benchmark::State &bench) {
     }
 }
 BENCHMARK(BM_TickWithStatusOpen)->Unit(benchmark::kMicrosecond);
+
+// The live widgets' own share of a tick, without the repaint that follows.
+void BM_TickOnly(benchmark::State &bench) {
+    World &w = world();
+    PanelWindow panel(w.context(), *w.apiKeys, [](std::function<void()> done) { done(); });
+    panel.setPopup(false);
+    panel.show();
+    panel.grab();
+    qint64 step = 1;
+    for (auto _ : bench) {
+        w.clock.advance(step);
+        step = -step;
+        w.tick.fire();
+    }
+    QApplication::sendPostedEvents();
+}
+BENCHMARK(BM_TickOnly)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "ui/widgets/eventsview.h"
 #include "ui/widgets/fitscrollarea.h"
 #include "ui/widgets/livecooldownitem.h"
+#include "ui/widgets/livetick.h"
 #include "ui/widgets/progressbarview.h"
 #include "ui/widgets/roundedpanel.h"
 #include "ui/widgets/statusbadgesview.h"
@@ -393,8 +394,7 @@ void StatusScreen::syncError() {
 
 void StatusScreen::syncTravelCountdown() {
     const QString text = CooldownItem::formatTime(m_context.state.travelSecondsRemaining());
-    if (m_travelCountdown->text() != text)
-        m_travelCountdown->setText(text);
+    setTickingText(*m_travelCountdown, text);
     setAccessibleValue(*m_travelCard, text);
 }
 

@@ -110,8 +110,7 @@ void ChainView::updateRemaining(const QDateTime &now) {
     // The game counts the timeout from its reply, so the anchor is when the reply arrived.
     const qint64 remaining = m_chain.timeoutRemaining(m_fetchTime, now);
     const QString text = formatTime(remaining);
-    if (m_time->text() != text)
-        m_time->setText(text);
+    setTickingText(*m_time, text);
     const NamedColor color = colorFor(remaining);
     if (color != m_colorRole || !m_card->fill()) {
         m_colorRole = color;

@@ -23,6 +23,7 @@ void ClampedLabel::setFullText(const QString &text) {
     if (text == m_fullText && !QLabel::text().isNull())
         return;
     m_fullText = text;
+    m_cachedWidth = -1;
     setAccessibleName(text);
     relayout();
 }
@@ -58,12 +59,16 @@ QString ClampedLabel::clamp(const QString &text, const QFont &font, int width, i
 }
 
 int ClampedLabel::heightForWidth(int width) const {
+    if (width == m_cachedWidth)
+        return m_cachedHeight;
     const QString shown = clamp(m_fullText, font(), width, m_maxLines);
     // Lines as clamp() broke them; a line that still wraps here counts as it is drawn.
     int lines = 0;
     for (const QString &line : shown.split(QLatin1Char('\n')))
         lines += wrappedLineCount(line, font(), width);
-    return std::max(1, std::min(lines, m_maxLines)) * QFontMetrics(font()).lineSpacing();
+    m_cachedWidth = width;
+    m_cachedHeight = std::max(1, std::min(lines, m_maxLines)) * QFontMetrics(font()).lineSpacing();
+    return m_cachedHeight;
 }
 
 int ClampedLabel::wrappedLineCount(const QString &text, const QFont &font, int width) {
@@ -126,15 +131,18 @@ void ClampedLabel::resizeEvent(QResizeEvent *event) {
 
 void ClampedLabel::changeEvent(QEvent *event) {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        m_cachedWidth = -1;
         relayout();
+    }
 }
 
 void ClampedLabel::relayout() {
     const QString shown = clamp(m_fullText, font(), contentsRect().width(), m_maxLines);
-    if (shown != QLabel::text() || QLabel::text().isNull())
+    if (shown != QLabel::text() || QLabel::text().isNull()) {
         setText(shown);
-    updateGeometry();
+        updateGeometry();
+    }
 }
 
 } // namespace quillmere

@@ -39,6 +39,9 @@ private:
 
     int m_maxLines;
     QString m_fullText;
+    // Layouts ask for the height at the same width many times; the text layout is costly.
+    mutable int m_cachedWidth = -1;
+    mutable int m_cachedHeight = 0;
 };
 
 } // namespace quillmere

@@ -1,6 +1,7 @@
 #include "ui/widgets/cooldownitem.h"
 
 #include "ui/widgets/accessiblevalue.h"
+#include "ui/widgets/livetick.h"
 #include "ui/widgets/themedlabel.h"
 
 #include <QVBoxLayout>
@@ -39,8 +40,8 @@ CooldownItem::CooldownItem(const QString &label, QWidget *parent)
     m_name->setAlignment(Qt::AlignHCenter);
     m_time = new ThemedLabel(QString(), FontRole::caption2, std::nullopt, this);
     m_time->setAlignment(Qt::AlignHCenter);
-    column->addWidget(m_name);
-    column->addWidget(m_time);
+    column->addWidget(m_name, 0, Qt::AlignHCenter);
+    column->addWidget(m_time, 0, Qt::AlignHCenter);
     setSeconds(0);
 }
 
@@ -56,7 +57,8 @@ void CooldownItem::setSeconds(qint64 seconds) {
     }
     m_seconds = seconds;
     const QString text = formatTime(seconds);
-    m_time->setText(text);
+    setTickingText(*m_time, text);
+    pinToSizeHint(*m_time);
     setAccessibleValue(*this, text);
 }
 

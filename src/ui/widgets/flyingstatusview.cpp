@@ -2,6 +2,7 @@
 
 #include "ui/style/transparency.h"
 #include "ui/widgets/accessiblevalue.h"
+#include "ui/widgets/livetick.h"
 #include "ui/widgets/symbollabel.h"
 #include "ui/widgets/themedlabel.h"
 
@@ -145,8 +146,7 @@ void FlyingStatusView::setFlight(const QString &destination, qint64 timestamp, q
 void FlyingStatusView::setSecondsRemaining(qint64 seconds) {
     m_seconds = seconds;
     const QString text = formatTime(seconds);
-    if (m_countdown->text() != text)
-        m_countdown->setText(text);
+    setTickingText(*m_countdown, text);
     updateProgress();
 }
 

@@ -3,6 +3,7 @@
 #include "core/util/clock.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QWidget>
 
 namespace quillmere {
@@ -42,6 +43,19 @@ void LiveTick::reconsider() {
                            [this](const QDateTime &now) { m_handler(now); });
     // Time went on while hidden: catch up before the next second.
     m_handler(m_tick.clock().now());
+}
+
+void pinToSizeHint(QLabel &label) {
+    const QSize hint = label.sizeHint();
+    if (label.minimumSize() != hint || label.maximumSize() != hint)
+        label.setFixedSize(hint);
+}
+
+void setTickingText(QLabel &label, const QString &text) {
+    if (label.text() == text)
+        return;
+    label.setText(text);
+    pinToSizeHint(label);
 }
 
 } // namespace quillmere

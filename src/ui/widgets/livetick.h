@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QLabel;
 class QWidget;
 
 namespace quillmere {
@@ -41,5 +42,11 @@ private:
     TickSubscription m_subscription;
     QMetaObject::Connection m_connection;
 };
+
+// Sets a countdown's text and pins the label to its size, so a new second of the same width
+// repaints the label alone instead of laying out the whole page again.
+void setTickingText(QLabel &label, const QString &text);
+// Pins the label to its size hint again after a font or style change.
+void pinToSizeHint(QLabel &label);
 
 } // namespace quillmere

@@ -175,8 +175,7 @@ void ProgressBarView::updateFullIn(const QDateTime &now) {
     const qint64 left =
         isFull(m_current, m_maximum) ? 0 : secondsUntilFull(m_fulltime, m_fetchTime, now);
     const QString text = fullInText(left);
-    if (text != m_fullIn->text())
-        m_fullIn->setText(text);
+    setTickingText(*m_fullIn, text);
     m_fullIn->setVisible(!text.isEmpty());
     m_live->setWanted(left > 0);
 }
