@@ -277,8 +277,12 @@ void TestStatusScreen::travelCard() {
         return;
     QCOMPARE(s.text(QStringLiteral("travelTitleLabel")), title);
     QCOMPARE(s.shown(QStringLiteral("travelCountdownLabel")), arrivalRow);
+    const QString countdown = arrivalRow ? QStringLiteral("12:34") : QString();
     if (arrivalRow)
-        QCOMPARE(s.text(QStringLiteral("travelCountdownLabel")), QStringLiteral("12:34"));
+        QCOMPARE(s.text(QStringLiteral("travelCountdownLabel")), countdown);
+    auto *travelCard = s.find(QStringLiteral("travelCardWidget"));
+    QCOMPARE(accessibleText(travelCard, QAccessible::Name), title);
+    QCOMPARE(accessibleText(travelCard, QAccessible::Value), countdown);
 }
 
 void TestStatusScreen::travelCardFollowsTheCountdownInPlace() {

@@ -202,6 +202,15 @@ void TestTravelScreen::flyingCardShowsProgressAndCountdown() {
     QCOMPARE(s.find<FlyingStatusView>(QStringLiteral("flyingCardWidget")), card);
     QCOMPARE(card->countdownLabel()->text(), QStringLiteral("3:20"));
     QCOMPARE(card->currentProgress(), 0.8);
+
+    // Hidden, the card skips the seconds; shown again, it reads the countdown at once.
+    s.screen->hide();
+    s.harness.clock.advance(100);
+    QVERIFY(s.harness.refresh());
+    QCOMPARE(card->countdownLabel()->text(), QStringLiteral("3:20"));
+    s.screen->show();
+    QCOMPARE(card->countdownLabel()->text(), QStringLiteral("1:40"));
+    QCOMPARE(card->currentProgress(), 0.9);
 }
 
 void TestTravelScreen::flyingWithoutDestinationOrTimes() {

@@ -23,6 +23,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace quillmere {
@@ -178,6 +179,7 @@ QWidget *StatusScreen::buildTravelCard() {
     m_travelCard->setObjectName(QStringLiteral("travelCardWidget"));
     m_travelCard->setFill(ThemeFill::tint(NamedColor::blue, TintRole::softFill));
     m_travelCard->setCornerRadius(8);
+    makeValueAccessible(*m_travelCard, QAccessible::StaticText);
     auto *column = new QVBoxLayout(m_travelCard);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(4);
@@ -321,8 +323,10 @@ void StatusScreen::sync() {
     const bool abroad = travel && travel->isAbroad();
     if (flying || abroad) {
         const QString destination = travel->destination.value_or(QStringLiteral("Unknown"));
-        m_travelTitle->setText((flying ? QStringLiteral("Traveling to ") : QStringLiteral("In ")) +
-                               destination);
+        const QString title =
+            (flying ? QStringLiteral("Traveling to ") : QStringLiteral("In ")) + destination;
+        m_travelTitle->setText(title);
+        m_travelCard->setAccessibleName(title);
         m_travelArrivalRow->setVisible(flying);
         syncTravelCountdown();
     }
@@ -392,10 +396,21 @@ void StatusScreen::syncError() {
     m_errorRow->setVisible(error.has_value());
 }
 
+void StatusScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    syncTravelCountdown();
+}
+
 void StatusScreen::syncTravelCountdown() {
+    // The flight countdown changes every second even while the panel is hidden; a hidden
+    // screen catches up when it is shown again.
+    if (!isVisible())
+        return;
     const QString text = CooldownItem::formatTime(m_context.state.travelSecondsRemaining());
     setTickingText(*m_travelCountdown, text);
-    setAccessibleValue(*m_travelCard, text);
+    const auto &reply = m_context.state.data();
+    const bool flying = reply && reply->travel && reply->travel->isTraveling();
+    setAccessibleValue(*m_travelCard, flying ? text : QString());
 }
 
 void StatusScreen::syncQuickLinks() {

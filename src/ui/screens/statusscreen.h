@@ -32,6 +32,9 @@ public:
 
     FitScrollArea *scrollArea() const { return m_scroll; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *buildHeader();
     QWidget *buildErrorRow();

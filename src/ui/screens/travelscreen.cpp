@@ -16,6 +16,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -293,7 +294,16 @@ void TravelScreen::sync() {
     m_destinationGrid->setVisible(!abroad);
 }
 
+void TravelScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    syncCountdown();
+}
+
 void TravelScreen::syncCountdown() {
+    // The flight countdown changes every second even while the panel is hidden; a hidden
+    // screen catches up when it is shown again.
+    if (!isVisible())
+        return;
     m_flyingCard->setSecondsRemaining(m_context.state.travelSecondsRemaining());
 }
 

@@ -26,6 +26,9 @@ public:
 
     FitScrollArea *scrollArea() const { return m_scroll; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *buildHomeCard();
     QWidget *buildAbroadCard();
