@@ -161,6 +161,32 @@ private Q_SLOTS:
         QVERIFY(readFile(iniPath()).contains("refreshInterval=" + QByteArray::number(stored)));
     }
 
+    void handEditedTexts_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("browser");
+        QTest::newRow("plain") << QByteArray("[General]\npreferredBrowser=Firefox\n")
+                               << QStringLiteral("Firefox");
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBF[General]\npreferredBrowser=Firefox\n")
+            << QStringLiteral("Firefox");
+        QTest::newRow("unquoted comma")
+            << QByteArray("[General]\npreferredBrowser=Google Chrome, beta\n")
+            << QStringLiteral("Google Chrome, beta");
+        QTest::newRow("windows line ends")
+            << QByteArray("[General]\r\npreferredBrowser=Brave\r\n") << QStringLiteral("Brave");
+    }
+
+    // Shapes an editor leaves that are not damage: read as meant, nothing copied aside.
+    void handEditedTexts() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, browser);
+        writeFile(iniPath(), ini);
+        SettingsStore store(iniPath(), m_clock);
+        QCOMPARE(store.preferredBrowser(), browser);
+        QVERIFY(store.damageNotice().isEmpty());
+        QVERIFY(QDir(m_dir->path()).entryList({QStringLiteral("*.damaged*")}).isEmpty());
+    }
+
     void reduceTransparencyReads_data() {
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<bool>("on");

@@ -10,7 +10,9 @@ namespace {
 enum class LineKind { blank, section, pair, broken };
 
 QList<QByteArray> linesOf(const QByteArray &ini) {
-    QList<QByteArray> lines = ini.split('\n');
+    // Some editors start a UTF-8 file with a byte-order mark; Qt's reader skips it too.
+    const QByteArray bom("\xEF\xBB\xBF");
+    QList<QByteArray> lines = (ini.startsWith(bom) ? ini.mid(bom.size()) : ini).split('\n');
     for (QByteArray &line : lines) {
         if (line.endsWith('\r'))
             line.chop(1);

@@ -204,7 +204,11 @@ void SettingsStore::moveDocumentsOutOfIni() {
 }
 
 QString SettingsStore::storedText(const QString &name) const {
-    return m_settings->value(name).toString();
+    const QVariant value = m_settings->value(name);
+    // An unquoted hand-edited text with a comma reads back as a list.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
 }
 
 QVariant SettingsStore::plainValue(const QString &name) const {
