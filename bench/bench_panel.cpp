@@ -90,7 +90,7 @@ struct World {
         ready = ready && QTest::qWaitFor([this] { return !state->isLoading(); });
     }
     ScreenContext context() {
-        return {*state, opener, *settings, clock, site, tick, state->shortcutsManager()};
+        return {*state, opener, *settings, clock, site, tick, state->shortcutsManager(), loginItem};
     }
 
     bool ready = false;
