@@ -4,6 +4,7 @@
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
+#include "core/util/sharedtick.h"
 #include "platform/notify/dbusnotifier.h"
 #include "support/dbussandbox.h"
 #include "support/fakeclock.h"
@@ -56,6 +57,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         LoopbackServer server;
         FakeClock clock;
+        SharedTick tick(clock);
         const qint64 now = clock.now().toSecsSinceEpoch();
         server.enqueueReply(QStringLiteral("user/"),
                             LoopbackReply::json(reply(140, 3600, now + 300, 300)));
@@ -82,7 +84,7 @@ private Q_SLOTS:
         AppConfig config;
         config.apiBase = server.baseUrl();
         config.gameSiteBase = QUrl(QStringLiteral("https://game.invalid/"));
-        AppState state(AppServices{network, clock, settings, apiKeys, notifier, sound, opener,
+        AppState state(AppServices{network, clock, tick, settings, apiKeys, notifier, sound, opener,
                                    loginItem, config});
         QSignalSpy finished(&state, &AppState::refreshFinished);
 

@@ -1,5 +1,6 @@
 // The state object's features beyond the bare refresh: travel countdown and landing alerts,
 // watchlist prices, the feedback question and the release check, over a loopback server.
+#include "core/state/feedbackprompt.h"
 #include "core/state/shortcutsmanager.h"
 #include "core/state/updatemanager.h"
 #include "core/state/watchlist.h"
@@ -152,7 +153,7 @@ void TestAppStateFeatures::watchlistAddFetchesPrice() {
     h.server.setReply(QStringLiteral("v2/market/206"), LoopbackReply::json(marketReply(900)));
     AppState &state = h.makeState();
     QTRY_VERIFY(h.apiKeys->isReady());
-    state.addToWatchlist(206, QStringLiteral("Xanax"));
+    state.watchlist().addToWatchlist(206, QStringLiteral("Xanax"));
     QCOMPARE(state.watchlistItems().size(), 1);
     QVERIFY(state.watchlistItems().first().isLoading());
     QTRY_COMPARE(state.watchlistItems().first().lowestPrice, 900);
@@ -174,9 +175,9 @@ void TestAppStateFeatures::watchlistAddOfKnownIdDoesNothing() {
     h.server.setReply(QStringLiteral("v2/market/206"), LoopbackReply::json(marketReply(900)));
     AppState &state = h.makeState();
     QTRY_VERIFY(h.apiKeys->isReady());
-    state.addToWatchlist(206, QStringLiteral("Xanax"));
+    state.watchlist().addToWatchlist(206, QStringLiteral("Xanax"));
     QTRY_COMPARE(h.server.requests().size(), 1);
-    state.addToWatchlist(206, QStringLiteral("Other name"));
+    state.watchlist().addToWatchlist(206, QStringLiteral("Other name"));
     QTest::qWait(100);
     QCOMPARE(state.watchlistItems().size(), 1);
     QCOMPARE(state.watchlistItems().first().name, QStringLiteral("Xanax"));
@@ -198,7 +199,7 @@ void TestAppStateFeatures::watchlistFetchesOneAtATime() {
                           LoopbackReply::json(marketReply(100 * id)).after(150ms));
     }
     QSignalSpy done(&fresh.watchlist(), &Watchlist::refreshFinished);
-    fresh.refreshWatchlistPrices();
+    fresh.watchlist().refreshWatchlistPrices();
     QTest::qWait(80);
     QCOMPARE(h.server.requests().size(), 1);
     QVERIFY(done.wait(3000));
@@ -215,9 +216,9 @@ void TestAppStateFeatures::watchlistRemovalDuringRequestDropsResult() {
                       LoopbackReply::json(marketReply(900)).after(200ms));
     AppState &state = h.makeState();
     QTRY_VERIFY(h.apiKeys->isReady());
-    state.addToWatchlist(206, QStringLiteral("Xanax"));
+    state.watchlist().addToWatchlist(206, QStringLiteral("Xanax"));
     QTRY_COMPARE(h.server.requests().size(), 1);
-    state.removeFromWatchlist(206);
+    state.watchlist().removeFromWatchlist(206);
     QTest::qWait(400);
     QVERIFY(state.watchlistItems().isEmpty());
     const auto stored = decodeWatchlistItemList(*h.settings->document(keys::watchlist));
@@ -245,12 +246,12 @@ void TestAppStateFeatures::watchlistFailuresShowInTheItem() {
     h.server.enqueueReply(QStringLiteral("v2/market/206"), LoopbackReply::json(body, status));
     AppState &state = h.makeState();
     QTRY_VERIFY(h.apiKeys->isReady());
-    state.addToWatchlist(206, QStringLiteral("Xanax"));
+    state.watchlist().addToWatchlist(206, QStringLiteral("Xanax"));
     QTRY_COMPARE(state.watchlistItems().first().lowestPrice, 900);
     const auto pricedAt = state.watchlistItems().first().lastUpdated;
     h.clock.advance(60);
     QSignalSpy done(&state.watchlist(), &Watchlist::refreshFinished);
-    state.refreshWatchlistPrices();
+    state.watchlist().refreshWatchlistPrices();
     QVERIFY(done.wait(3000));
     const WatchlistItem item = state.watchlistItems().first();
     QCOMPARE(item.error, error);
@@ -283,19 +284,19 @@ void TestAppStateFeatures::feedbackAnswersAreRecorded() {
     h.clock.advance(3600);
     QVERIFY(h.refresh());
     QVERIFY(state.showFeedbackPrompt());
-    state.feedbackDismissed();
+    state.feedback().feedbackDismissed();
     QVERIFY(!state.showFeedbackPrompt());
     QCOMPARE(state.feedbackState()->dismissCount, 1);
     QCOMPARE(state.feedbackState()->lastDismissedDate, h.clock.now());
     // A new state object reads the same bookkeeping.
     AppState &again = h.makeState();
     QCOMPARE(again.feedbackState()->dismissCount, 1);
-    again.feedbackRespondedPositive();
+    again.feedback().feedbackRespondedPositive();
     QVERIFY(again.feedbackState()->hasResponded);
     QCOMPARE(h.opener.opened.size(), 1);
     QVERIFY(h.opener.opened.first().toString().startsWith(
         QStringLiteral("https://game.invalid/forums.php#/p=threads&f=67&t=")));
-    again.feedbackRespondedNegative();
+    again.feedback().feedbackRespondedNegative();
     QCOMPARE(h.opener.opened.last().scheme(), QStringLiteral("mailto"));
 }
 

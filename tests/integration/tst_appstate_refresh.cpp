@@ -332,8 +332,9 @@ void TestAppStateRefresh::savedKeyFetchesOnce() {
     QVERIFY(h.refresh());
     QCOMPARE(state.errorText(), QStringLiteral("API Key required"));
     // What the settings screen does on "Save & Connect".
-    state.setApiKey(QStringLiteral("TESTKEYSAVED0001"));
-    QVERIFY(h.refresh());
+    QSignalSpy finished(&state, &AppState::refreshFinished);
+    state.connectWithKey(QStringLiteral("TESTKEYSAVED0001"));
+    QVERIFY(finished.wait(5000));
     QTest::qWait(100);
     QCOMPARE(h.server.requestsFor(userPath).size(), 1);
     QVERIFY(state.data().has_value());

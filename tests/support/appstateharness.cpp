@@ -22,7 +22,7 @@ AppState &AppStateHarness::makeState() {
     settings = std::make_unique<SettingsStore>(settingsPath());
     apiKeys = std::make_unique<ApiKeyStore>(keyring, *settings, keyringTimeout);
     apiKeys->load();
-    state = std::make_unique<AppState>(AppServices{network, clock, *settings, *apiKeys, notifier,
+    state = std::make_unique<AppState>(AppServices{network, clock, tick, *settings, *apiKeys, notifier,
                                                    sound, opener, loginItem, config});
     state->setRequestTimeout(std::chrono::milliseconds(2000));
     return *state;

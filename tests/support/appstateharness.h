@@ -39,6 +39,7 @@ struct AppStateHarness {
     QTemporaryDir dir;
     LoopbackServer server;
     FakeClock clock;
+    SharedTick tick{clock};
     std::unique_ptr<SettingsStore> settings;
     MemoryCredentialStore keyring;
     std::unique_ptr<ApiKeyStore> apiKeys;
@@ -51,7 +52,6 @@ struct AppStateHarness {
     std::chrono::milliseconds keyringTimeout{std::chrono::seconds(4)};
     std::unique_ptr<AppState> state;
     TornSite site{config.gameSiteBase};
-    SharedTick tick{clock};
 };
 
 } // namespace quillmere

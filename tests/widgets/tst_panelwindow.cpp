@@ -184,7 +184,7 @@ void TestPanelWindow::savedKeyBringsTheTabsByThemselves() {
     QVERIFY(p.window->isShowingSettingsScreen());
     QVERIFY(!p.visible(QStringLiteral("settingsButton")));
 
-    p.harness.state->setApiKey(QStringLiteral("TESTKEY0123456789"));
+    p.harness.state->connectWithKey(QStringLiteral("TESTKEY0123456789"));
     QVERIFY(!p.window->isShowingSettingsScreen());
     QCOMPARE(toString(p.window->currentTab()), toString(AppTab::status));
     QVERIFY(p.visible(QStringLiteral("statusScreenWidget")));
