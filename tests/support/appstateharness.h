@@ -7,6 +7,7 @@
 #include "core/state/appstate.h"
 #include "core/state/shortcutsmanager.h"
 #include "core/util/sharedtick.h"
+#include "support/countingsession.h"
 #include "support/fakeclock.h"
 #include "support/loopbackserver.h"
 #include "support/memorycredentialstore.h"
@@ -44,6 +45,10 @@ struct AppStateHarness {
     MemoryCredentialStore keyring;
     std::unique_ptr<ApiKeyStore> apiKeys;
     QtNetworkSession network;
+    // What the state object is given: the real network, with every request noted at once.
+    CountingSession session{network};
+    // When set, the key store reads this keyring instead of `keyring`.
+    CredentialStore *keyringOverride = nullptr;
     RecordingNotifier notifier;
     RecordingSoundPlayer sound;
     CapturingUrlOpener opener;

@@ -131,6 +131,8 @@ void AppState::connectWithKey(const QString &key) {
     m_services.apiKeys.setApiKey(key);
     if (m_refresh->attempts() == before)
         startPolling();
+    else
+        m_refresh->keepPolling(refreshInterval());
 }
 
 void AppState::startPolling() {

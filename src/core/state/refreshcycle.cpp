@@ -56,6 +56,14 @@ void RefreshCycle::startPolling(int intervalSeconds) {
     armPollTimer();
 }
 
+void RefreshCycle::keepPolling(int intervalSeconds) {
+    if (isPolling())
+        return;
+    m_pollWhenKeyArrives.reset();
+    m_interval = std::chrono::seconds(std::max(1, intervalSeconds));
+    armPollTimer();
+}
+
 void RefreshCycle::startPollingWhenKeyKnown(int intervalSeconds) {
     m_keys.whenReady(this, [this, intervalSeconds] {
         if (isPolling())

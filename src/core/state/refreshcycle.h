@@ -68,6 +68,8 @@ public:
 
     // Restarts the polling timer with this period and fetches at once.
     void startPolling(int intervalSeconds);
+    // Starts the timer with this period when none runs, without fetching now.
+    void keepPolling(int intervalSeconds);
     // Polls as soon as the key store knows a key: at once, or when a key arrives later.
     void startPollingWhenKeyKnown(int intervalSeconds);
     bool isPolling() const { return m_pollTimer.isActive(); }
