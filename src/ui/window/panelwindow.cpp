@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
@@ -108,6 +109,10 @@ PanelWindow::PanelWindow(const ScreenContext &context, ApiKeyStore &apiKeys,
     });
 
     connect(&m_state, &AppState::apiKeyChanged, this, &PanelWindow::updateRoute);
+    connect(&m_apiKeys, &ApiKeyStore::readyChanged, this, [this] {
+        updateRoute();
+        updateOverlays();
+    });
     connect(&m_state, &AppState::lastUpdatedChanged, this, [this] {
         updateHeader();
         updateOverlays();
@@ -257,8 +262,11 @@ bool PanelWindow::isShowingSettingsScreen() const {
 
 void PanelWindow::updateRoute() {
     const bool hasKey = m_state.hasApiKey();
-    m_route->setCurrentWidget(m_showSettings || !hasKey ? static_cast<QWidget *>(m_settings)
-                                                        : m_tabsPage);
+    // Until the key store has answered, a stored key may still come: the tabs wait under the
+    // loading overlay rather than flash the first-run screen.
+    const bool noKey = m_apiKeys.isReady() && !hasKey;
+    m_route->setCurrentWidget(m_showSettings || noKey ? static_cast<QWidget *>(m_settings)
+                                                      : m_tabsPage);
     m_settingsButton->setVisible(hasKey);
     m_settingsButton->setText(m_showSettings ? QStringLiteral("Back") : QStringLiteral("Settings"));
 }
@@ -275,7 +283,8 @@ void PanelWindow::updateHeader() {
 
 void PanelWindow::updateOverlays() {
     // The loading overlay only covers the wait for the very first data.
-    const bool loading = m_state.isLoading() && !m_state.lastUpdated().isValid();
+    const bool loading = (!m_apiKeys.isReady() || m_state.isLoading()) &&
+                         !m_state.lastUpdated().isValid();
     m_loadingOverlay->setVisible(loading);
     m_column->setEnabled(!loading);
     m_feedbackOverlay->setVisible(m_state.showFeedbackPrompt());
@@ -336,18 +345,25 @@ void PanelWindow::showEvent(QShowEvent *event) {
         contentAppeared();
 }
 
+void PanelWindow::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        ++m_appearance;
+}
+
 void PanelWindow::contentAppeared() {
     m_state.startPolling();
     QPointer<PanelWindow> self(this);
-    const auto checkUpdates = [self] {
-        if (!self)
+    const quint64 appearance = ++m_appearance;
+    const auto checkUpdates = [self, appearance] {
+        if (!self || self->m_appearance != appearance)
             return;
         // The answer may come from anywhere; the check runs on our thread, and only while the
         // window is still there.
         QMetaObject::invokeMethod(
             self.data(),
-            [self] {
-                if (self)
+            [self, appearance] {
+                if (self && self->m_appearance == appearance)
                     self->m_state.checkForAppUpdates();
             },
             Qt::QueuedConnection);
