@@ -184,8 +184,8 @@ void TestAppStateFeatures::disabledHandAddedAlertIsWithdrawn() {
     QCOMPARE(h.notifier.pending.size(), 1);
     QCOMPARE(h.notifier.pending.first().identifier, QStringLiteral("travel_1min_alert"));
     // Every id the settings can schedule is withdrawn, the switched-off one included.
-    QCOMPARE(h.notifier.cancelledIdentifiers,
-             (QStringList{QStringLiteral("travel_5min_alert"), QStringLiteral("travel_1min_alert")}));
+    QCOMPARE(h.notifier.cancelledIdentifiers, (QStringList{QStringLiteral("travel_5min_alert"),
+                                                           QStringLiteral("travel_1min_alert")}));
 }
 
 void TestAppStateFeatures::watchlistAddFetchesPrice() {
@@ -356,9 +356,10 @@ void TestAppStateFeatures::feedbackAnswersAreRecorded() {
 
 void TestAppStateFeatures::releaseCheckAtMostEverySixHours() {
     AppStateHarness h;
-    const QString releasePath = QStringLiteral("releases/repos/quillmere/quillmere/releases/latest");
-    h.server.setReply(releasePath,
-                      LoopbackReply::json(R"({"tag_name":"v999.0.0","html_url":"https://x.invalid/r",
+    const QString releasePath =
+        QStringLiteral("releases/repos/quillmere/quillmere/releases/latest");
+    h.server.setReply(
+        releasePath, LoopbackReply::json(R"({"tag_name":"v999.0.0","html_url":"https://x.invalid/r",
                                               "body":"notes"})"));
     AppState &state = h.makeState();
     QSignalSpy published(&state, &AppState::updateAvailableChanged);

@@ -159,8 +159,7 @@ void TestAppStateRefresh::failuresKeepLastGoodData_data() {
     QTest::newRow("never answers")
         << int(B::NeverAnswer) << 200 << QStringLiteral("Network error: ") << K::networkError;
     QTest::newRow("closed without reply")
-        << int(B::CloseImmediately) << 200 << QStringLiteral("Network error: ")
-        << K::networkError;
+        << int(B::CloseImmediately) << 200 << QStringLiteral("Network error: ") << K::networkError;
     QTest::newRow("cut off mid-body")
         << int(B::CutBody) << 200 << QStringLiteral("Network error: ") << K::networkError;
 }
@@ -206,13 +205,16 @@ void TestAppStateRefresh::unreadableBodiesMoveLastUpdated_data() {
     QTest::newRow("json number") << QByteArray("42") << parse << unreadable;
     QTest::newRow("empty") << QByteArray() << parse << unreadable;
     QTest::newRow("invalid utf-8") << QByteArray("{\"name\":\"\xff\xfe\"}") << parse << unreadable;
-    QTest::newRow("10 MB of filler") << LoopbackReply::hugeBodyPattern(10 * 1024 * 1024) << parse << unreadable;
-    QTest::newRow("travel is text") << QByteArray(R"({"travel":"Mexico"})") << decode << undecodable;
+    QTest::newRow("10 MB of filler")
+        << LoopbackReply::hugeBodyPattern(10 * 1024 * 1024) << parse << unreadable;
+    QTest::newRow("travel is text")
+        << QByteArray(R"({"travel":"Mexico"})") << decode << undecodable;
     QTest::newRow("energy current is text")
         << QByteArray(R"({"energy":{"current":"50","maximum":150}})") << decode << undecodable;
     QTest::newRow("cooldowns lacks booster")
         << QByteArray(R"({"cooldowns":{"drug":0,"medical":0}})") << decode << undecodable;
-    QTest::newRow("events non-empty list") << QByteArray(R"({"events":[1]})") << decode << undecodable;
+    QTest::newRow("events non-empty list")
+        << QByteArray(R"({"events":[1]})") << decode << undecodable;
     QTest::newRow("status until fraction")
         << QByteArray(R"({"status":{"state":"Okay","until":1.5}})") << decode << undecodable;
 }
@@ -285,10 +287,10 @@ void TestAppStateRefresh::factionNeedsOkReplyWithId_data() {
     QTest::newRow("500 with a JSON body") << 500 << owls << false;
     QTest::newRow("503 empty object") << 503 << QByteArray("{}") << false;
     QTest::newRow("200 empty object") << 200 << QByteArray("{}") << false;
-    QTest::newRow("200 lower-case id") << 200 << QByteArray(R"({"id":77,"name":"Night Owls"})")
-                                       << false;
-    QTest::newRow("200 ID as text") << 200 << QByteArray(R"({"ID":"77","name":"Night Owls"})")
-                                    << false;
+    QTest::newRow("200 lower-case id")
+        << 200 << QByteArray(R"({"id":77,"name":"Night Owls"})") << false;
+    QTest::newRow("200 ID as text")
+        << 200 << QByteArray(R"({"ID":"77","name":"Night Owls"})") << false;
 }
 
 void TestAppStateRefresh::factionNeedsOkReplyWithId() {
@@ -500,9 +502,8 @@ void TestAppStateRefresh::takeOffChangesTheLabelOnce() {
                                 .toUtf8()));
     AppState &state = h.makeState();
     QStringList seen;
-    connect(&state, &AppState::menuBarContentChanged, &state, [&] {
-        seen.append(state.menuBarContent().text.value_or(QStringLiteral("<symbol>")));
-    });
+    connect(&state, &AppState::menuBarContentChanged, &state,
+            [&] { seen.append(state.menuBarContent().text.value_or(QStringLiteral("<symbol>"))); });
     QVERIFY(h.refresh());
     QCOMPARE(seen, QStringList{QStringLiteral("✈️🇲🇽12:34")});
     // Each tick changes it once more, from the fetch time.
@@ -579,9 +580,7 @@ void TestAppStateRefresh::tooManyRequestsSlowsDown() {
     QSignalSpy finished(&state, &AppState::refreshFinished);
     state.startPolling();
     QVERIFY(finished.wait(5000));
-    const auto nextPollIn = [&] {
-        return h.clock.now().secsTo(state.refreshCycle().nextPollAt());
-    };
+    const auto nextPollIn = [&] { return h.clock.now().secsTo(state.refreshCycle().nextPollAt()); };
     QCOMPARE(state.errorText(), QStringLiteral("Too many requests: slowing down to 2 min"));
     QVERIFY(state.errorKind() == RefreshErrorKind::tooManyRequests);
     QCOMPARE(nextPollIn(), 120);
@@ -648,11 +647,11 @@ void TestAppStateRefresh::firstFetchWaitsForKeyring() {
     AppState &state = h.makeState();
     // What the error line said each time it changed, recorded as it changed.
     QStringList shown;
-    connect(&state, &AppState::errorMsgChanged, &state,
-            [&] { shown.append(state.errorText()); });
+    connect(&state, &AppState::errorMsgChanged, &state, [&] { shown.append(state.errorText()); });
     QVERIFY(h.refresh());
     QVERIFY(state.data().has_value());
-    QVERIFY2(!shown.contains(QStringLiteral("API Key required")), qPrintable(shown.join(QStringLiteral(", "))));
+    QVERIFY2(!shown.contains(QStringLiteral("API Key required")),
+             qPrintable(shown.join(QStringLiteral(", "))));
     QVERIFY(!state.errorMsg().has_value());
 }
 

@@ -10,8 +10,8 @@ namespace {
 
 std::optional<QUrl> build(const QUrl &apiBase, const QString &pathAndQuery, const QString &apiKey) {
     // The encoded form: a root such as "http://host/a%20b/" must stay as written.
-    const QString text =
-        QString::fromUtf8(apiBase.toEncoded()) + pathAndQuery + QString::fromLatin1(QUrl::toPercentEncoding(apiKey));
+    const QString text = QString::fromUtf8(apiBase.toEncoded()) + pathAndQuery +
+                         QString::fromLatin1(QUrl::toPercentEncoding(apiKey));
     QUrl result(text, QUrl::StrictMode);
     if (!result.isValid() || result.scheme().isEmpty())
         return std::nullopt;

@@ -50,10 +50,9 @@ void fetchFactionData(NetworkSession &session, const std::optional<QUrl> &url,
     NetworkRequest request;
     request.url = *url;
     request.timeout = timeout;
-    session.get(request, context,
-                [done = std::move(done), apiKey](const NetworkResult &result) {
-                    done(readFactionReply(result, apiKey));
-                });
+    session.get(request, context, [done = std::move(done), apiKey](const NetworkResult &result) {
+        done(readFactionReply(result, apiKey));
+    });
 }
 
 } // namespace quillmere

@@ -32,8 +32,9 @@ void NotificationSettings::load() {
 
 bool NotificationSettings::updateTravelNotificationSetting(
     const TravelNotificationSetting &setting) {
-    const auto it = std::find_if(m_travel.begin(), m_travel.end(),
-                                 [&](const TravelNotificationSetting &s) { return s.id == setting.id; });
+    const auto it =
+        std::find_if(m_travel.begin(), m_travel.end(),
+                     [&](const TravelNotificationSetting &s) { return s.id == setting.id; });
     if (it == m_travel.end())
         return false;
     *it = setting;

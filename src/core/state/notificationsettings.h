@@ -22,9 +22,7 @@ public:
 
     void load();
     const QList<NotificationRule> &notificationRules() const { return m_rules; }
-    const QList<TravelNotificationSetting> &travelNotificationSettings() const {
-        return m_travel;
-    }
+    const QList<TravelNotificationSetting> &travelNotificationSettings() const { return m_travel; }
     // Replaces the setting with the same id and stores the list; false (nothing stored) for an
     // unknown id.
     bool updateTravelNotificationSetting(const TravelNotificationSetting &setting);

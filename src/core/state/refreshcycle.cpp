@@ -186,8 +186,8 @@ void RefreshCycle::handleUserReply(const NetworkResult &result, quint64 sequence
             result.ok ? QStringLiteral("The server did not send an HTTP response.")
                       : redactedText(result.errorDescription, key);
         qCCritical(lcRefresh, "Network error: %s", qUtf8Printable(description));
-        report(sequence, {RefreshErrorKind::networkError, QStringLiteral("Network error: ") +
-                                                              description});
+        report(sequence,
+               {RefreshErrorKind::networkError, QStringLiteral("Network error: ") + description});
         finishFetch(start);
         return;
     }
@@ -201,8 +201,8 @@ void RefreshCycle::handleUserReply(const NetworkResult &result, quint64 sequence
     }
     if (status != 200) {
         qCCritical(lcRefresh, "HTTP Error: %d", status);
-        report(sequence,
-               {RefreshErrorKind::httpError, QStringLiteral("HTTP Error: ") + QString::number(status)});
+        report(sequence, {RefreshErrorKind::httpError,
+                          QStringLiteral("HTTP Error: ") + QString::number(status)});
         finishFetch(start);
         return;
     }

@@ -283,8 +283,8 @@ void PanelWindow::updateHeader() {
 
 void PanelWindow::updateOverlays() {
     // The loading overlay only covers the wait for the very first data.
-    const bool loading = (!m_apiKeys.isReady() || m_state.isLoading()) &&
-                         !m_state.lastUpdated().isValid();
+    const bool loading =
+        (!m_apiKeys.isReady() || m_state.isLoading()) && !m_state.lastUpdated().isValid();
     m_loadingOverlay->setVisible(loading);
     m_column->setEnabled(!loading);
     m_feedbackOverlay->setVisible(m_state.showFeedbackPrompt());
