@@ -401,15 +401,22 @@ void TestAppStateRefresh::olderSuccessAppliesWhenNothingNewerWas() {
 void TestAppStateRefresh::lateKeyringAnswerFetchesAtOnce() {
     AppStateHarness h;
     // The keyring answers only after the key store gave up waiting for it.
-    h.keyring.readDelay = 300ms;
+    FakeCredentialStore keyring;
+    keyring.entries.insert(QStringLiteral("apiKey"), AppStateHarness::testKey());
+    keyring.setReadMode(FakeCredentialStore::Mode::Hold);
+    h.keyringOverride = &keyring;
     h.keyringTimeout = 50ms;
     h.server.setReply(userPath, LoopbackReply::json(energyReply(100)));
     AppState &state = h.makeState();
     QSignalSpy finished(&state, &AppState::refreshFinished);
     state.fetchData();
     QTRY_COMPARE(state.errorText(), QStringLiteral("API Key required"));
-    QVERIFY(h.server.requests().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(state.data().has_value(), 3000);
+    QVERIFY(state.errorKind() == RefreshErrorKind::keyRequired);
+    QVERIFY(h.session.sent.isEmpty());
+
+    keyring.releaseHeld();
+    QTRY_COMPARE(h.session.sentTo(QStringLiteral("/user/")), 1);
+    QTRY_VERIFY(state.data().has_value());
     QVERIFY(!state.errorMsg().has_value());
     QCOMPARE(h.server.requestsFor(userPath).first().queryItem(QStringLiteral("key")),
              AppStateHarness::testKey());

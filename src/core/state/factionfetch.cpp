@@ -28,8 +28,12 @@ std::optional<FactionData> readFactionReply(const NetworkResult &result, const Q
     // A server error page that happens to be JSON, or an empty object, is no faction: the
     // previous one stays on screen.
     const int status = result.httpStatus.value_or(0);
-    if (status != 200 || !jsonread::integer(reply.value(QLatin1String("ID")))) {
-        qCCritical(lcRefresh, "Faction reply ignored (HTTP %d, no faction ID)", status);
+    if (status != 200) {
+        qCCritical(lcRefresh, "Faction reply ignored: HTTP %d", status);
+        return std::nullopt;
+    }
+    if (!jsonread::integer(reply.value(QLatin1String("ID")))) {
+        qCCritical(lcRefresh, "Faction reply ignored: no faction ID");
         return std::nullopt;
     }
     FactionData faction = parseFactionData(reply);
