@@ -130,7 +130,10 @@ void TestLoopbackServer::heldRepliesWaitForRelease() {
     QCOMPARE(server.heldCount(), 2);
     QCOMPARE(server.releaseAll(), 2);
     QTRY_COMPARE(answers.size(), 4);
-    QCOMPARE(answers.mid(2), (QStringList{QStringLiteral("second-a"), QStringLiteral("b")}));
+    // Two connections: which answer the client reads first is up to it.
+    QStringList rest = answers.mid(2);
+    rest.sort();
+    QCOMPARE(rest, (QStringList{QStringLiteral("b"), QStringLiteral("second-a")}));
     QCOMPARE(server.heldCount(), 0);
 }
 
