@@ -4,6 +4,7 @@
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
+#include "core/util/sharedtick.h"
 #include "support/fakeclock.h"
 #include "support/memorycredentialstore.h"
 #include "support/recordingservices.h"
@@ -52,6 +53,7 @@ void BM_ConstructAppState(benchmark::State &bench) {
     }
     ForbiddenNetwork network;
     FakeClock clock;
+    SharedTick tick(clock);
     MemoryCredentialStore keyring;
     RecordingNotifier notifier;
     RecordingSoundPlayer sound;
@@ -60,13 +62,13 @@ void BM_ConstructAppState(benchmark::State &bench) {
     {
         SettingsStore settings(path);
         ApiKeyStore keys(keyring, settings);
-        AppState warmUp(AppServices{network, clock, settings, keys, notifier, sound, opener,
+        AppState warmUp(AppServices{network, clock, tick, settings, keys, notifier, sound, opener,
                                     loginItem, AppConfig{}});
     }
     for (auto _ : bench) {
         SettingsStore settings(path);
         ApiKeyStore keys(keyring, settings);
-        AppState state(AppServices{network, clock, settings, keys, notifier, sound, opener,
+        AppState state(AppServices{network, clock, tick, settings, keys, notifier, sound, opener,
                                    loginItem, AppConfig{}});
         benchmark::DoNotOptimize(state.watchlistItems().size());
     }

@@ -82,7 +82,7 @@ struct World {
         apiKeys = std::make_unique<ApiKeyStore>(keyring, *settings);
         apiKeys->load();
         ready = QTest::qWaitFor([this] { return apiKeys->isReady(); });
-        state = std::make_unique<AppState>(AppServices{network, clock, *settings, *apiKeys,
+        state = std::make_unique<AppState>(AppServices{network, clock, tick, *settings, *apiKeys,
                                                        notifier, sound, opener, loginItem, config});
         QSignalSpy finished(state.get(), &AppState::refreshFinished);
         state->fetchData();

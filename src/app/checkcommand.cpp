@@ -158,8 +158,7 @@ QJsonObject summarize(const AppState &state) {
     out.insert(QStringLiteral("battleStats"), statsJson(state.battleStats()));
     out.insert(QStringLiteral("recentAttacks"), attacksJson(state.recentAttacks(), userId));
     out.insert(QStringLiteral("faction"), factionJson(state.factionData()));
-    const MenuBarContent label =
-        menuBarContent(state.data(), state.errorMsg(), state.travelSecondsRemaining());
+    const MenuBarContent &label = state.menuBarContent();
     out.insert(QStringLiteral("menuBar"),
                QJsonObject{{QStringLiteral("text"), optionalText(label.text)},
                            {QStringLiteral("symbol"), optionalText(label.symbol)}});
@@ -193,8 +192,7 @@ QString describe(const AppState &state) {
     out << "Unread messages: " << data->unreadMessagesCount() << "\n";
     if (const auto &faction = state.factionData())
         out << "Faction: " << faction->name << "\n";
-    const MenuBarContent label =
-        menuBarContent(state.data(), state.errorMsg(), state.travelSecondsRemaining());
+    const MenuBarContent &label = state.menuBarContent();
     out << "Menu bar: " << (label.text ? *label.text : *label.symbol) << "\n";
     return text;
 }

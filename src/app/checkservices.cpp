@@ -3,8 +3,9 @@
 namespace quillmere {
 
 CheckServices::CheckServices(AppConfig config)
-    : m_state(std::make_unique<AppState>(AppServices{m_user.network, m_user.clock, m_user.settings,
-                                                     m_user.apiKeys, m_notifier, m_sound, m_opener,
-                                                     m_loginItem, std::move(config)})) {}
+    : m_tick(m_user.clock)
+    , m_state(std::make_unique<AppState>(
+          AppServices{m_user.network, m_user.clock, m_tick, m_user.settings, m_user.apiKeys,
+                      m_notifier, m_sound, m_opener, m_loginItem, std::move(config)})) {}
 
 } // namespace quillmere

@@ -4,6 +4,7 @@
 #include "app/userservices.h"
 #include "core/settings/appconfig.h"
 #include "core/state/appstate.h"
+#include "core/util/sharedtick.h"
 
 #include <memory>
 
@@ -19,6 +20,7 @@ public:
 
 private:
     UserServices m_user;
+    SharedTick m_tick;
     SilentNotifier m_notifier;
     SilentSoundPlayer m_sound;
     IgnoringUrlOpener m_opener;

@@ -146,6 +146,15 @@ int runGuiApp(int argc, char **argv, bool demo) {
                                  panel.setPopup(popup);
                          });
     }
+    // Polling starts at launch whenever a key is known (or once one arrives), so notifications
+    // and the label work without the panel ever being opened. Permission, then the release
+    // check, as each appearance of the panel does; those reuse the answer for hours.
+    state.startPollingAtLaunch();
+    notifier.requestPermission([&state] {
+        QMetaObject::invokeMethod(
+            &state, [&state] { state.checkForAppUpdates(); }, Qt::QueuedConnection);
+    });
+
     QObject::connect(&instance, &SingleInstance::showRequested, &panel, [&panel] {
         panel.showNear(QCursor::pos());
         panel.raise();

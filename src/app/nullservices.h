@@ -15,7 +15,7 @@ public:
     void send(const QString &, const QString &, NotificationType) override {}
     void scheduleNotification(const QString &, const QString &, NotificationType, const QDateTime &,
                               const QString &) override {}
-    void cancelTravelNotifications() override {}
+    void cancelTravelNotifications(const QStringList &) override {}
 };
 
 class SilentSoundPlayer final : public SoundPlayer {

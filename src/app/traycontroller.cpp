@@ -33,9 +33,8 @@ TrayController::TrayController(AppState &state, StatusNotifierItem *item, QSyste
     , m_state(state)
     , m_item(item)
     , m_fallback(fallback) {
-    connect(&state, &AppState::dataChanged, this, &TrayController::refresh);
-    connect(&state, &AppState::errorMsgChanged, this, &TrayController::refresh);
-    connect(&state, &AppState::travelSecondsRemainingChanged, this, &TrayController::refresh);
+    // Once per outcome, after every field (the countdown too) is in place.
+    connect(&state, &AppState::menuBarContentChanged, this, &TrayController::refresh);
     if (m_item)
         connect(m_item, &StatusNotifierItem::activated, this, &TrayController::activated);
     if (m_fallback) {
@@ -50,8 +49,7 @@ TrayController::TrayController(AppState &state, StatusNotifierItem *item, QSyste
 }
 
 void TrayController::refresh() {
-    const MenuBarContent content =
-        menuBarContent(m_state.data(), m_state.errorMsg(), m_state.travelSecondsRemaining());
+    const MenuBarContent &content = m_state.menuBarContent();
     const QString text = content.text.value_or(QString());
     setIconSymbol(content.text ? flyingSymbol : content.symbol.value_or(QStringLiteral("bolt")));
     if (text == m_text)

@@ -4,6 +4,7 @@
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
+#include "core/util/sharedtick.h"
 #include "platform/notify/dbusnotifier.h"
 #include "support/dbussandbox.h"
 #include "support/fakeclock.h"
@@ -40,6 +41,13 @@ QByteArray reply(int energy, int drug, qint64 landing, int timeLeft) {
         .toUtf8();
 }
 
+// Returns once the server has answered a call sent after everything the notifier sent so far.
+bool settle(DBusNotifier &notifier) {
+    bool done = false;
+    notifier.requestPermission([&] { done = true; });
+    return QTest::qWaitFor([&] { return done; });
+}
+
 } // namespace
 
 class TestNotificationsEndToEnd : public QObject {
@@ -56,6 +64,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         LoopbackServer server;
         FakeClock clock;
+        SharedTick tick(clock);
         const qint64 now = clock.now().toSecsSinceEpoch();
         server.enqueueReply(QStringLiteral("user/"),
                             LoopbackReply::json(reply(140, 3600, now + 300, 300)));
@@ -82,7 +91,7 @@ private Q_SLOTS:
         AppConfig config;
         config.apiBase = server.baseUrl();
         config.gameSiteBase = QUrl(QStringLiteral("https://game.invalid/"));
-        AppState state(AppServices{network, clock, settings, apiKeys, notifier, sound, opener,
+        AppState state(AppServices{network, clock, tick, settings, apiKeys, notifier, sound, opener,
                                    loginItem, config});
         QSignalSpy finished(&state, &AppState::refreshFinished);
 
@@ -90,14 +99,15 @@ private Q_SLOTS:
         QVERIFY(finished.wait(5000));
         // The first reply only schedules the landing alert.
         QVERIFY(isPending(notifier, QStringLiteral("travel_1min_alert")));
-        QTest::qWait(200);
+        // A round trip through the server: whatever the notifier sent before has arrived.
+        QVERIFY(settle(notifier));
         QVERIFY(bus.methodCalls(QStringLiteral("Notify")).isEmpty());
 
         clock.advance(300);
         state.fetchData();
         QVERIFY(finished.wait(5000));
         QTRY_COMPARE(bus.methodCalls(QStringLiteral("Notify")).size(), 3);
-        QTest::qWait(200);
+        QVERIFY(settle(notifier));
         const auto calls = bus.methodCalls(QStringLiteral("Notify"));
         QCOMPARE(calls.size(), 3);
         const QList<std::pair<QString, QString>> expected{

@@ -1,3 +1,4 @@
+#include "core/model/travelnotificationsetting.h"
 #include "platform/notify/dbusnotifier.h"
 
 #include "support/dbussandbox.h"
@@ -339,17 +340,20 @@ void TestNotifier::schedulingSameIdentifierReplaces() {
 void TestNotifier::cancelWithdrawsOnlyTravelAlerts() {
     useServer(QStringLiteral("actions body"));
     auto notifier = makeNotifier();
-    for (const char *id : travelAlertIdentifiers) {
-        notifier->scheduleNotification(QStringLiteral("Travel"), QString::fromLatin1(id),
+    QStringList travelIds;
+    for (const TravelNotificationSetting &setting : TravelNotificationSetting::defaults())
+        travelIds.append(setting.alertIdentifier());
+    for (const QString &id : std::as_const(travelIds)) {
+        notifier->scheduleNotification(QStringLiteral("Travel"), id,
                                        NotificationType::travelApproaching,
-                                       m_clock.now().addSecs(30), QString::fromLatin1(id));
+                                       m_clock.now().addSecs(30), id);
     }
     notifier->scheduleNotification(QStringLiteral("Other"), QStringLiteral("kept"),
                                    NotificationType::landed, m_clock.now().addSecs(30),
                                    QStringLiteral("something_else"));
     m_lines.clear();
 
-    notifier->cancelTravelNotifications();
+    notifier->cancelTravelNotifications(travelIds);
     QCOMPARE(m_lines, QStringList{QStringLiteral("Cancelled travel notifications")});
 
     m_clock.advance(31);
@@ -361,7 +365,7 @@ void TestNotifier::cancelWithdrawsOnlyTravelAlerts() {
 
     // Nothing pending: it still says so.
     m_lines.clear();
-    notifier->cancelTravelNotifications();
+    notifier->cancelTravelNotifications(travelIds);
     QCOMPARE(m_lines, QStringList{QStringLiteral("Cancelled travel notifications")});
 }
 
@@ -428,7 +432,7 @@ void TestNotifier::noServerEveryCallReturns() {
     notifier->scheduleNotification(QStringLiteral("T"), QStringLiteral("B"),
                                    NotificationType::travelApproaching, m_clock.now().addSecs(5),
                                    QStringLiteral("travel_10sec_alert"));
-    notifier->cancelTravelNotifications();
+    notifier->cancelTravelNotifications({QStringLiteral("travel_10sec_alert")});
     QCOMPARE(m_lines, QStringList({QStringLiteral("Scheduled notification 'travel_10sec_alert' for "
                                                   "2026-12-20 05:38:05 +0000"),
                                    QStringLiteral("Cancelled travel notifications")}));

@@ -83,7 +83,8 @@ private Q_SLOTS:
 
         // The countdown ticks from the fetch time.
         h.clock.advance(4);
-        QTRY_COMPARE_WITH_TIMEOUT(item.label(), QStringLiteral("✈️🇲🇽12:30"), 2500);
+        h.tick.fire();
+        QCOMPARE(item.label(), QStringLiteral("✈️🇲🇽12:30"));
 
         // Landed abroad: the globe, and the label is gone.
         h.clock.advance(750);

@@ -1,5 +1,6 @@
 // The state object's features beyond the bare refresh: travel countdown and landing alerts,
 // watchlist prices, the feedback question and the release check, over a loopback server.
+#include "core/state/feedbackprompt.h"
 #include "core/state/shortcutsmanager.h"
 #include "core/state/updatemanager.h"
 #include "core/state/watchlist.h"
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void invalidKeyInFlightStopsCountdown();
     void enablingAnAlertInFlightReschedules();
     void unknownAlertSettingIsIgnored();
+    void disabledHandAddedAlertIsWithdrawn();
     void watchlistAddFetchesPrice();
     void watchlistAddOfKnownIdDoesNothing();
     void watchlistFetchesOneAtATime();
@@ -52,6 +54,7 @@ private Q_SLOTS:
     void watchlistFailuresShowInTheItem();
     void feedbackQuestionAfterAnHour();
     void feedbackAnswersAreRecorded();
+    void releaseCheckAtMostEverySixHours();
     void releaseCheck_data();
     void releaseCheck();
     void quickLinksDefaultsAreStored();
@@ -74,8 +77,14 @@ void TestAppStateFeatures::flightStartsCountdownAndSchedulesAlerts() {
     QCOMPARE(alert.at.toSecsSinceEpoch(), now + 240);
     QVERIFY(alert.type == NotificationType::travelApproaching);
 
+    // The countdown rides the shared tick while flying, from the fetch time.
+    QVERIFY(h.tick.isRunning());
     h.clock.advance(10);
-    QTRY_COMPARE_WITH_TIMEOUT(state.travelSecondsRemaining(), 290, 2500);
+    h.tick.fire();
+    QCOMPARE(state.travelSecondsRemaining(), 290);
+    h.clock.advance(1);
+    h.tick.fire();
+    QCOMPARE(state.travelSecondsRemaining(), 289);
 }
 
 void TestAppStateFeatures::landingStopsCountdownAndWithdrawsAlerts() {
@@ -95,8 +104,13 @@ void TestAppStateFeatures::landingStopsCountdownAndWithdrawsAlerts() {
     QCOMPARE(h.notifier.sent.first().title, QStringLiteral("Landed!"));
     QCOMPARE(h.notifier.sent.first().body, QStringLiteral("You have arrived in Mexico"));
     QVERIFY(h.notifier.pending.isEmpty());
-    QTest::qWait(1200);
+    // Landed: the tick is let go, and a tick that still comes changes nothing.
+    QVERIFY(!h.tick.isRunning());
+    QSignalSpy ticks(&state, &AppState::travelSecondsRemainingChanged);
+    h.clock.advance(1);
+    h.tick.fire();
     QCOMPARE(state.travelSecondsRemaining(), 0);
+    QVERIFY(ticks.isEmpty());
 }
 
 void TestAppStateFeatures::invalidKeyInFlightStopsCountdown() {
@@ -111,6 +125,7 @@ void TestAppStateFeatures::invalidKeyInFlightStopsCountdown() {
     QVERIFY(h.refresh());
     QVERIFY(!state.data().has_value());
     QCOMPARE(state.travelSecondsRemaining(), 0);
+    QVERIFY(!h.tick.isRunning());
 }
 
 void TestAppStateFeatures::enablingAnAlertInFlightReschedules() {
@@ -147,12 +162,38 @@ void TestAppStateFeatures::unknownAlertSettingIsIgnored() {
     QCOMPARE(h.notifier.cancellations, 0);
 }
 
+void TestAppStateFeatures::disabledHandAddedAlertIsWithdrawn() {
+    AppStateHarness h;
+    {
+        SettingsStore seed(h.settingsPath());
+        seed.setDocument(keys::travelNotificationSettings,
+                         R"([{"id":"travel_5min","secondsBefore":300,"enabled":true},
+                             {"id":"travel_1min","secondsBefore":60,"enabled":true}])");
+    }
+    const qint64 now = h.clock.now().toSecsSinceEpoch();
+    h.server.setReply(userPath,
+                      LoopbackReply::json(travelReply(QStringLiteral("China"), now + 900, 900)));
+    AppState &state = h.makeState();
+    QVERIFY(h.refresh());
+    QCOMPARE(h.notifier.pending.size(), 2);
+    QCOMPARE(h.notifier.pending.first().identifier, QStringLiteral("travel_5min_alert"));
+
+    TravelNotificationSetting fiveMinutes = state.travelNotificationSettings().first();
+    fiveMinutes.enabled = false;
+    state.updateTravelNotificationSetting(fiveMinutes);
+    QCOMPARE(h.notifier.pending.size(), 1);
+    QCOMPARE(h.notifier.pending.first().identifier, QStringLiteral("travel_1min_alert"));
+    // Every id the settings can schedule is withdrawn, the switched-off one included.
+    QCOMPARE(h.notifier.cancelledIdentifiers, (QStringList{QStringLiteral("travel_5min_alert"),
+                                                           QStringLiteral("travel_1min_alert")}));
+}
+
 void TestAppStateFeatures::watchlistAddFetchesPrice() {
     AppStateHarness h;
     h.server.setReply(QStringLiteral("v2/market/206"), LoopbackReply::json(marketReply(900)));
     AppState &state = h.makeState();
     QTRY_VERIFY(h.apiKeys->isReady());
-    state.addToWatchlist(206, QStringLiteral("Xanax"));
+    state.watchlist().addToWatchlist(206, QStringLiteral("Xanax"));
     QCOMPARE(state.watchlistItems().size(), 1);
     QVERIFY(state.watchlistItems().first().isLoading());
     QTRY_COMPARE(state.watchlistItems().first().lowestPrice, 900);
@@ -174,13 +215,12 @@ void TestAppStateFeatures::watchlistAddOfKnownIdDoesNothing() {
     h.server.setReply(QStringLiteral("v2/market/206"), LoopbackReply::json(marketReply(900)));
     AppState &state = h.makeState();
     QTRY_VERIFY(h.apiKeys->isReady());
-    state.addToWatchlist(206, QStringLiteral("Xanax"));
-    QTRY_COMPARE(h.server.requests().size(), 1);
-    state.addToWatchlist(206, QStringLiteral("Other name"));
-    QTest::qWait(100);
+    state.watchlist().addToWatchlist(206, QStringLiteral("Xanax"));
+    QCOMPARE(h.session.sent.size(), 1);
+    state.watchlist().addToWatchlist(206, QStringLiteral("Other name"));
     QCOMPARE(state.watchlistItems().size(), 1);
     QCOMPARE(state.watchlistItems().first().name, QStringLiteral("Xanax"));
-    QCOMPARE(h.server.requests().size(), 1);
+    QCOMPARE(h.session.sent.size(), 1);
 }
 
 void TestAppStateFeatures::watchlistFetchesOneAtATime() {
@@ -195,13 +235,18 @@ void TestAppStateFeatures::watchlistFetchesOneAtATime() {
     Q_UNUSED(state)
     for (int id = 1; id <= 3; ++id) {
         h.server.setReply(QStringLiteral("v2/market/%1").arg(id),
-                          LoopbackReply::json(marketReply(100 * id)).after(150ms));
+                          LoopbackReply::json(marketReply(100 * id)).heldUntilReleased());
     }
     QSignalSpy done(&fresh.watchlist(), &Watchlist::refreshFinished);
-    fresh.refreshWatchlistPrices();
-    QTest::qWait(80);
-    QCOMPARE(h.server.requests().size(), 1);
-    QVERIFY(done.wait(3000));
+    fresh.watchlist().refreshWatchlistPrices();
+    for (int id = 1; id <= 3; ++id) {
+        // Each request waits for the answer to the one before.
+        QTRY_COMPARE(h.server.heldCount(), 1);
+        QCOMPARE(h.session.sent.size(), id);
+        QVERIFY(h.server.release());
+        QTRY_COMPARE(fresh.watchlistItems()[id - 1].lowestPrice, 100 * id);
+    }
+    QVERIFY(done.count() == 1 || done.wait(3000));
     const auto requests = h.server.requests();
     QCOMPARE(requests.size(), 3);
     for (int i = 0; i < 3; ++i)
@@ -211,14 +256,24 @@ void TestAppStateFeatures::watchlistFetchesOneAtATime() {
 
 void TestAppStateFeatures::watchlistRemovalDuringRequestDropsResult() {
     AppStateHarness h;
+    h.settings = std::make_unique<SettingsStore>(h.settingsPath());
+    h.settings->setDocument(keys::watchlist, R"([{"id":206,"name":"Xanax"}])");
+    h.settings.reset();
     h.server.setReply(QStringLiteral("v2/market/206"),
-                      LoopbackReply::json(marketReply(900)).after(200ms));
+                      LoopbackReply::json(marketReply(900)).heldUntilReleased());
     AppState &state = h.makeState();
     QTRY_VERIFY(h.apiKeys->isReady());
-    state.addToWatchlist(206, QStringLiteral("Xanax"));
-    QTRY_COMPARE(h.server.requests().size(), 1);
-    state.removeFromWatchlist(206);
-    QTest::qWait(400);
+    QCOMPARE(state.watchlistItems().size(), 1);
+    QSignalSpy held(&h.server, &LoopbackServer::requestHeld);
+    QSignalSpy done(&state.watchlist(), &Watchlist::refreshFinished);
+    state.watchlist().refreshWatchlistPrices();
+    QVERIFY(held.wait(5000));
+    state.watchlist().removeFromWatchlist(206);
+    QSignalSpy changed(&state, &AppState::watchlistItemsChanged);
+    QVERIFY(h.server.release());
+    // The answer arrives and finds nothing to update.
+    QVERIFY(done.wait(5000));
+    QVERIFY(changed.isEmpty());
     QVERIFY(state.watchlistItems().isEmpty());
     const auto stored = decodeWatchlistItemList(*h.settings->document(keys::watchlist));
     QVERIFY(stored && stored->isEmpty());
@@ -245,12 +300,12 @@ void TestAppStateFeatures::watchlistFailuresShowInTheItem() {
     h.server.enqueueReply(QStringLiteral("v2/market/206"), LoopbackReply::json(body, status));
     AppState &state = h.makeState();
     QTRY_VERIFY(h.apiKeys->isReady());
-    state.addToWatchlist(206, QStringLiteral("Xanax"));
+    state.watchlist().addToWatchlist(206, QStringLiteral("Xanax"));
     QTRY_COMPARE(state.watchlistItems().first().lowestPrice, 900);
     const auto pricedAt = state.watchlistItems().first().lastUpdated;
     h.clock.advance(60);
     QSignalSpy done(&state.watchlist(), &Watchlist::refreshFinished);
-    state.refreshWatchlistPrices();
+    state.watchlist().refreshWatchlistPrices();
     QVERIFY(done.wait(3000));
     const WatchlistItem item = state.watchlistItems().first();
     QCOMPARE(item.error, error);
@@ -283,20 +338,46 @@ void TestAppStateFeatures::feedbackAnswersAreRecorded() {
     h.clock.advance(3600);
     QVERIFY(h.refresh());
     QVERIFY(state.showFeedbackPrompt());
-    state.feedbackDismissed();
+    state.feedback().feedbackDismissed();
     QVERIFY(!state.showFeedbackPrompt());
     QCOMPARE(state.feedbackState()->dismissCount, 1);
     QCOMPARE(state.feedbackState()->lastDismissedDate, h.clock.now());
     // A new state object reads the same bookkeeping.
     AppState &again = h.makeState();
     QCOMPARE(again.feedbackState()->dismissCount, 1);
-    again.feedbackRespondedPositive();
+    again.feedback().feedbackRespondedPositive();
     QVERIFY(again.feedbackState()->hasResponded);
     QCOMPARE(h.opener.opened.size(), 1);
     QVERIFY(h.opener.opened.first().toString().startsWith(
         QStringLiteral("https://game.invalid/forums.php#/p=threads&f=67&t=")));
-    again.feedbackRespondedNegative();
+    again.feedback().feedbackRespondedNegative();
     QCOMPARE(h.opener.opened.last().scheme(), QStringLiteral("mailto"));
+}
+
+void TestAppStateFeatures::releaseCheckAtMostEverySixHours() {
+    AppStateHarness h;
+    const QString releasePath =
+        QStringLiteral("releases/repos/quillmere/quillmere/releases/latest");
+    h.server.setReply(
+        releasePath, LoopbackReply::json(R"({"tag_name":"v999.0.0","html_url":"https://x.invalid/r",
+                                              "body":"notes"})"));
+    AppState &state = h.makeState();
+    QSignalSpy published(&state, &AppState::updateAvailableChanged);
+    state.checkForAppUpdates();
+    QCOMPARE(h.session.sentTo(QStringLiteral("/releases/latest")), 1);
+    QVERIFY(published.wait(5000));
+    QCOMPARE(state.updateAvailable()->tagName, QStringLiteral("v999.0.0"));
+
+    // Appearances in between show the answer already known.
+    h.clock.advance(6 * 3600 - 1);
+    state.checkForAppUpdates();
+    QCOMPARE(h.session.sentTo(QStringLiteral("/releases/latest")), 1);
+    QVERIFY(state.updateAvailable().has_value());
+
+    h.clock.advance(1);
+    state.checkForAppUpdates();
+    QCOMPARE(h.session.sentTo(QStringLiteral("/releases/latest")), 2);
+    QTRY_COMPARE(h.server.requestsFor(releasePath).size(), 2);
 }
 
 void TestAppStateFeatures::releaseCheck_data() {

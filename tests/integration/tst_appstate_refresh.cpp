@@ -1,6 +1,8 @@
 // The refresh cycle end to end: the state object polls a loopback server through the real
 // network stack, and every outcome must end in the right published fields.
+#include "core/state/watchlist.h"
 #include "support/appstateharness.h"
+#include "support/fakecredentialstore.h"
 #include "support/fixtures.h"
 
 #include <QLoggingCategory>
@@ -9,6 +11,8 @@
 
 using namespace quillmere;
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(quillmere::RefreshErrorKind)
 
 namespace {
 
@@ -42,12 +46,21 @@ private Q_SLOTS:
     void invalidKeyClearsData_data();
     void invalidKeyClearsData();
     void apiErrorSkipsFaction();
-    void factionWithServerErrorStatusIsApplied();
+    void factionNeedsOkReplyWithId_data();
+    void factionNeedsOkReplyWithId();
     void factionErrorKeepsPreviousFaction();
     void overtakenReplyIsDropped_data();
     void overtakenReplyIsDropped();
+    void olderSuccessAppliesWhenNothingNewerWas();
     void lateKeyringAnswerFetchesAtOnce();
     void savedKeyFetchesOnce();
+    void savingKeyDuringKeyringReadFetchesOnce();
+    void launchPollsWhenKeyIsKnown();
+    void launchPollsOnceTheKeyArrives();
+    void takeOffChangesTheLabelOnce();
+    void serverTextIsRedacted();
+    void encodedApiRootIsKept();
+    void tooManyRequestsSlowsDown();
     void loadingLastsAtLeastHalfASecond();
     void slowFetchResetsLoadingAtOnce();
     void firstFetchWaitsForKeyring();
@@ -58,8 +71,9 @@ private Q_SLOTS:
 void TestAppStateRefresh::constructionSendsNothing() {
     AppStateHarness h;
     AppState &state = h.makeState();
-    QTest::qWait(50);
-    QVERIFY(h.server.requests().isEmpty());
+    QTRY_VERIFY(h.apiKeys->isReady());
+    QVERIFY(h.session.sent.isEmpty());
+    QVERIFY(!state.isPolling());
     QCOMPARE(state.lastFetchTime(), h.clock.now());
     QCOMPARE(state.travelSecondsRemaining(), 0);
     QVERIFY(!state.isLoading());
@@ -76,8 +90,9 @@ void TestAppStateRefresh::emptyKeyAborts() {
     QSignalSpy loading(&state, &AppState::isLoadingChanged);
     QVERIFY(h.refresh());
     QCOMPARE(state.errorText(), QStringLiteral("API Key required"));
+    QVERIFY(state.errorKind() == RefreshErrorKind::keyRequired);
     QVERIFY(loading.isEmpty());
-    QVERIFY(h.server.requests().isEmpty());
+    QVERIFY(h.session.sent.isEmpty());
 }
 
 void TestAppStateRefresh::invalidAddressAborts() {
@@ -87,8 +102,9 @@ void TestAppStateRefresh::invalidAddressAborts() {
     QSignalSpy loading(&state, &AppState::isLoadingChanged);
     QVERIFY(h.refresh());
     QCOMPARE(state.errorText(), QStringLiteral("Invalid URL"));
+    QVERIFY(state.errorKind() == RefreshErrorKind::invalidUrl);
     QVERIFY(loading.isEmpty());
-    QVERIFY(h.server.requests().isEmpty());
+    QVERIFY(h.session.sent.isEmpty());
 }
 
 void TestAppStateRefresh::goodReplyIsApplied() {
@@ -98,6 +114,7 @@ void TestAppStateRefresh::goodReplyIsApplied() {
     h.clock.advance(10);
     QVERIFY(h.refresh());
     QVERIFY(!state.errorMsg().has_value());
+    QVERIFY(!state.errorKind().has_value());
     QVERIFY(state.data().has_value());
     QCOMPARE(state.data()->name, QStringLiteral("microdust"));
     QCOMPARE(state.data()->playerId, 2587304);
@@ -132,21 +149,26 @@ void TestAppStateRefresh::failuresKeepLastGoodData_data() {
     QTest::addColumn<int>("behaviour");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("errorPrefix");
+    QTest::addColumn<RefreshErrorKind>("kind");
     using B = LoopbackReply::Behaviour;
-    QTest::newRow("502") << int(B::Answer) << 502 << QStringLiteral("HTTP Error: 502");
-    QTest::newRow("500") << int(B::Answer) << 500 << QStringLiteral("HTTP Error: 500");
+    using K = RefreshErrorKind;
+    QTest::newRow("502") << int(B::Answer) << 502 << QStringLiteral("HTTP Error: 502")
+                         << K::httpError;
+    QTest::newRow("500") << int(B::Answer) << 500 << QStringLiteral("HTTP Error: 500")
+                         << K::httpError;
     QTest::newRow("never answers")
-        << int(B::NeverAnswer) << 200 << QStringLiteral("Network error: ");
+        << int(B::NeverAnswer) << 200 << QStringLiteral("Network error: ") << K::networkError;
     QTest::newRow("closed without reply")
-        << int(B::CloseImmediately) << 200 << QStringLiteral("Network error: ");
+        << int(B::CloseImmediately) << 200 << QStringLiteral("Network error: ") << K::networkError;
     QTest::newRow("cut off mid-body")
-        << int(B::CutBody) << 200 << QStringLiteral("Network error: ");
+        << int(B::CutBody) << 200 << QStringLiteral("Network error: ") << K::networkError;
 }
 
 void TestAppStateRefresh::failuresKeepLastGoodData() {
     QFETCH(int, behaviour);
     QFETCH(int, status);
     QFETCH(QString, errorPrefix);
+    QFETCH(RefreshErrorKind, kind);
     AppStateHarness h;
     h.server.enqueueReply(userPath, LoopbackReply::json(energyReply(100)));
     LoopbackReply failing = LoopbackReply::json(energyReply(10), status);
@@ -161,6 +183,7 @@ void TestAppStateRefresh::failuresKeepLastGoodData() {
     h.clock.advance(30);
     QVERIFY(h.refresh());
     QVERIFY2(state.errorText().startsWith(errorPrefix), qPrintable(state.errorText()));
+    QVERIFY(state.errorKind() == kind);
     if (errorPrefix.endsWith(QLatin1String(": ")))
         QVERIFY(state.errorText().size() > errorPrefix.size());
     QCOMPARE(state.data()->energy->current, 100);
@@ -172,27 +195,34 @@ void TestAppStateRefresh::failuresKeepLastGoodData() {
 void TestAppStateRefresh::unreadableBodiesMoveLastUpdated_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<RefreshErrorKind>("kind");
     const QString parse = QStringLiteral("Failed to parse response");
+    const auto unreadable = RefreshErrorKind::unreadableReply;
+    const auto undecodable = RefreshErrorKind::undecodableReply;
     const QString decode = QStringLiteral("Failed to decode user data");
-    QTest::newRow("not json") << QByteArray("<html>busy</html>") << parse;
-    QTest::newRow("json list") << QByteArray("[1,2,3]") << parse;
-    QTest::newRow("json number") << QByteArray("42") << parse;
-    QTest::newRow("empty") << QByteArray() << parse;
-    QTest::newRow("invalid utf-8") << QByteArray("{\"name\":\"\xff\xfe\"}") << parse;
-    QTest::newRow("10 MB of filler") << LoopbackReply::hugeBodyPattern(10 * 1024 * 1024) << parse;
-    QTest::newRow("travel is text") << QByteArray(R"({"travel":"Mexico"})") << decode;
+    QTest::newRow("not json") << QByteArray("<html>busy</html>") << parse << unreadable;
+    QTest::newRow("json list") << QByteArray("[1,2,3]") << parse << unreadable;
+    QTest::newRow("json number") << QByteArray("42") << parse << unreadable;
+    QTest::newRow("empty") << QByteArray() << parse << unreadable;
+    QTest::newRow("invalid utf-8") << QByteArray("{\"name\":\"\xff\xfe\"}") << parse << unreadable;
+    QTest::newRow("10 MB of filler")
+        << LoopbackReply::hugeBodyPattern(10 * 1024 * 1024) << parse << unreadable;
+    QTest::newRow("travel is text")
+        << QByteArray(R"({"travel":"Mexico"})") << decode << undecodable;
     QTest::newRow("energy current is text")
-        << QByteArray(R"({"energy":{"current":"50","maximum":150}})") << decode;
+        << QByteArray(R"({"energy":{"current":"50","maximum":150}})") << decode << undecodable;
     QTest::newRow("cooldowns lacks booster")
-        << QByteArray(R"({"cooldowns":{"drug":0,"medical":0}})") << decode;
-    QTest::newRow("events non-empty list") << QByteArray(R"({"events":[1]})") << decode;
+        << QByteArray(R"({"cooldowns":{"drug":0,"medical":0}})") << decode << undecodable;
+    QTest::newRow("events non-empty list")
+        << QByteArray(R"({"events":[1]})") << decode << undecodable;
     QTest::newRow("status until fraction")
-        << QByteArray(R"({"status":{"state":"Okay","until":1.5}})") << decode;
+        << QByteArray(R"({"status":{"state":"Okay","until":1.5}})") << decode << undecodable;
 }
 
 void TestAppStateRefresh::unreadableBodiesMoveLastUpdated() {
     QFETCH(QByteArray, body);
     QFETCH(QString, error);
+    QFETCH(RefreshErrorKind, kind);
     AppStateHarness h;
     h.server.enqueueReply(userPath, LoopbackReply::json(energyReply(100)));
     h.server.setReply(userPath, LoopbackReply::json(body));
@@ -202,6 +232,7 @@ void TestAppStateRefresh::unreadableBodiesMoveLastUpdated() {
     h.clock.advance(30);
     QVERIFY(h.refresh(10000));
     QCOMPARE(state.errorText(), error);
+    QVERIFY(state.errorKind() == kind);
     QCOMPARE(state.lastUpdated(), h.clock.now());
     QCOMPARE(state.data()->energy->current, 100);
     QCOMPARE(state.moneyData(), moneyBefore);
@@ -246,18 +277,47 @@ void TestAppStateRefresh::apiErrorSkipsFaction() {
     QCOMPARE(h.server.requestsFor(factionPath).size(), 1);
 }
 
-void TestAppStateRefresh::factionWithServerErrorStatusIsApplied() {
+void TestAppStateRefresh::factionNeedsOkReplyWithId_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("replaces");
+    const QByteArray owls = R"({"ID":77,"name":"Night Owls","respect":5,
+                                "chain":{"current":12,"max":25,"timeout":180,"cooldown":0}})";
+    QTest::newRow("200 with an ID") << 200 << owls << true;
+    QTest::newRow("500 with a JSON body") << 500 << owls << false;
+    QTest::newRow("503 empty object") << 503 << QByteArray("{}") << false;
+    QTest::newRow("200 empty object") << 200 << QByteArray("{}") << false;
+    QTest::newRow("200 lower-case id")
+        << 200 << QByteArray(R"({"id":77,"name":"Night Owls"})") << false;
+    QTest::newRow("200 ID as text")
+        << 200 << QByteArray(R"({"ID":"77","name":"Night Owls"})") << false;
+}
+
+void TestAppStateRefresh::factionNeedsOkReplyWithId() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, replaces);
     AppStateHarness h;
     h.server.setReply(userPath, LoopbackReply::json(energyReply(100)));
-    h.server.setReply(factionPath, LoopbackReply::json(
-                                       R"({"ID":77,"name":"Night Owls","respect":5,
-                                           "chain":{"current":12,"max":25,"timeout":180,"cooldown":0}})",
-                                       500));
+    h.server.enqueueReply(factionPath,
+                          LoopbackReply::fixture(QStringLiteral("faction-basic.json")));
+    h.server.enqueueReply(factionPath, LoopbackReply::json(body, status));
     AppState &state = h.makeState();
     QVERIFY(h.refresh());
-    QVERIFY(state.factionData().has_value());
-    QCOMPARE(state.factionData()->factionId, 77);
-    QCOMPARE(state.factionData()->chain.timeout, 180);
+    const auto before = state.factionData();
+    QVERIFY(before.has_value());
+    QSignalSpy changed(&state, &AppState::factionDataChanged);
+    QVERIFY(h.refresh());
+    QCOMPARE(h.server.requestsFor(factionPath).size(), 2);
+    if (replaces) {
+        QCOMPARE(state.factionData()->factionId, 77);
+        QCOMPARE(state.factionData()->name, QStringLiteral("Night Owls"));
+        QCOMPARE(state.factionData()->chain.timeout, 180);
+        QCOMPARE(changed.count(), 1);
+    } else {
+        QCOMPARE(state.factionData(), before);
+        QCOMPARE(changed.count(), 0);
+    }
     QVERIFY(!state.errorMsg().has_value());
 }
 
@@ -294,32 +354,69 @@ void TestAppStateRefresh::overtakenReplyIsDropped() {
     QFETCH(QByteArray, lateBody);
     QFETCH(int, lateStatus);
     AppStateHarness h;
-    // The first request is answered late; the second, sent later, comes first.
-    h.server.enqueueReply(userPath, LoopbackReply::json(lateBody, lateStatus).after(400ms));
+    // The first request is held back; the second, sent later, is answered first.
+    h.server.enqueueReply(userPath, LoopbackReply::json(lateBody, lateStatus).heldUntilReleased());
     h.server.enqueueReply(userPath, LoopbackReply::json(energyReply(150)));
     AppState &state = h.makeState();
     QSignalSpy finished(&state, &AppState::refreshFinished);
+    QSignalSpy held(&h.server, &LoopbackServer::requestHeld);
     state.fetchData();
-    QTRY_COMPARE(h.server.requestsFor(userPath).size(), 1);
+    QVERIFY(held.wait(5000));
     state.fetchData();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(state.data()->energy->current, 150);
+    QVERIFY(h.server.release(userPath));
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.count(), 2);
     QVERIFY(state.data().has_value());
     QCOMPARE(state.data()->energy->current, 150);
     QVERIFY2(!state.errorMsg().has_value(), qPrintable(state.errorText()));
 }
 
+void TestAppStateRefresh::olderSuccessAppliesWhenNothingNewerWas() {
+    AppStateHarness h;
+    // First run: a slow good reply, overtaken by a fast server error.
+    h.server.enqueueReply(userPath, LoopbackReply::json(energyReply(140)).heldUntilReleased());
+    h.server.enqueueReply(userPath, LoopbackReply::json("{}", 502));
+    AppState &state = h.makeState();
+    QSignalSpy finished(&state, &AppState::refreshFinished);
+    QSignalSpy held(&h.server, &LoopbackServer::requestHeld);
+    state.fetchData();
+    QVERIFY(held.wait(5000));
+    state.fetchData();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(state.errorText(), QStringLiteral("HTTP Error: 502"));
+    QVERIFY(!state.data().has_value());
+
+    QVERIFY(h.server.release(userPath));
+    QVERIFY(finished.wait(5000));
+    // The older data is the newest there is; the newer failure still shows.
+    QVERIFY(state.data().has_value());
+    QCOMPARE(state.data()->energy->current, 140);
+    QCOMPARE(state.lastUpdated(), h.clock.now());
+    QCOMPARE(state.errorText(), QStringLiteral("HTTP Error: 502"));
+    QVERIFY(state.errorKind() == RefreshErrorKind::httpError);
+}
+
 void TestAppStateRefresh::lateKeyringAnswerFetchesAtOnce() {
     AppStateHarness h;
     // The keyring answers only after the key store gave up waiting for it.
-    h.keyring.readDelay = 300ms;
+    FakeCredentialStore keyring;
+    keyring.entries.insert(QStringLiteral("apiKey"), AppStateHarness::testKey());
+    keyring.setReadMode(FakeCredentialStore::Mode::Hold);
+    h.keyringOverride = &keyring;
     h.keyringTimeout = 50ms;
     h.server.setReply(userPath, LoopbackReply::json(energyReply(100)));
     AppState &state = h.makeState();
     QSignalSpy finished(&state, &AppState::refreshFinished);
     state.fetchData();
     QTRY_COMPARE(state.errorText(), QStringLiteral("API Key required"));
-    QVERIFY(h.server.requests().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(state.data().has_value(), 3000);
+    QVERIFY(state.errorKind() == RefreshErrorKind::keyRequired);
+    QVERIFY(h.session.sent.isEmpty());
+
+    keyring.releaseHeld();
+    QTRY_COMPARE(h.session.sentTo(QStringLiteral("/user/")), 1);
+    QTRY_VERIFY(state.data().has_value());
     QVERIFY(!state.errorMsg().has_value());
     QCOMPARE(h.server.requestsFor(userPath).first().queryItem(QStringLiteral("key")),
              AppStateHarness::testKey());
@@ -332,11 +429,193 @@ void TestAppStateRefresh::savedKeyFetchesOnce() {
     QVERIFY(h.refresh());
     QCOMPARE(state.errorText(), QStringLiteral("API Key required"));
     // What the settings screen does on "Save & Connect".
-    state.setApiKey(QStringLiteral("TESTKEYSAVED0001"));
-    QVERIFY(h.refresh());
-    QTest::qWait(100);
+    QSignalSpy finished(&state, &AppState::refreshFinished);
+    state.connectWithKey(QStringLiteral("TESTKEYSAVED0001"));
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(h.session.sentTo(QStringLiteral("/user/")), 1);
     QCOMPARE(h.server.requestsFor(userPath).size(), 1);
     QVERIFY(state.data().has_value());
+    QVERIFY(state.isPolling());
+}
+
+void TestAppStateRefresh::savingKeyDuringKeyringReadFetchesOnce() {
+    AppStateHarness h(QString{});
+    FakeCredentialStore keyring;
+    keyring.setReadMode(FakeCredentialStore::Mode::Hold);
+    h.keyringOverride = &keyring;
+    h.server.setReply(userPath, LoopbackReply::json(energyReply(100)));
+    AppState &state = h.makeState();
+    QSignalSpy finished(&state, &AppState::refreshFinished);
+    // The panel opened while the keyring is still being read: that fetch waits.
+    state.startPolling();
+    QVERIFY(h.session.sent.isEmpty());
+    // "Save & Connect" meanwhile.
+    state.connectWithKey(QStringLiteral("TESTKEYSAVED0001"));
+    QCOMPARE(h.session.sentTo(QStringLiteral("/user/")), 1);
+    QVERIFY(finished.wait(5000));
+    // The keyring's late answer changes nothing.
+    keyring.releaseHeld();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(h.session.sentTo(QStringLiteral("/user/")), 1);
+    QCOMPARE(state.apiKey(), QStringLiteral("TESTKEYSAVED0001"));
+    QVERIFY(state.data().has_value());
+    QVERIFY(state.isPolling());
+}
+
+void TestAppStateRefresh::launchPollsWhenKeyIsKnown() {
+    AppStateHarness h;
+    h.server.setReply(userPath, LoopbackReply::json(energyReply(100)));
+    AppState &state = h.makeState();
+    QSignalSpy finished(&state, &AppState::refreshFinished);
+    state.startPollingAtLaunch();
+    QTRY_VERIFY(state.isPolling());
+    QCOMPARE(h.session.sentTo(QStringLiteral("/user/")), 1);
+    QVERIFY(finished.wait(5000));
+    QVERIFY(state.data().has_value());
+    // The panel opening later still polls at once.
+    state.startPolling();
+    QCOMPARE(h.session.sentTo(QStringLiteral("/user/")), 2);
+}
+
+void TestAppStateRefresh::launchPollsOnceTheKeyArrives() {
+    AppStateHarness h(QString{});
+    h.server.setReply(userPath, LoopbackReply::json(energyReply(100)));
+    AppState &state = h.makeState();
+    state.startPollingAtLaunch();
+    QTRY_VERIFY(h.apiKeys->isReady());
+    QCoreApplication::sendPostedEvents();
+    // No key: nothing to poll with, and no error raised behind the user's back.
+    QVERIFY(!state.isPolling());
+    QVERIFY(h.session.sent.isEmpty());
+    QVERIFY(!state.errorMsg().has_value());
+
+    QSignalSpy finished(&state, &AppState::refreshFinished);
+    state.connectWithKey(QStringLiteral("TESTKEYSAVED0001"));
+    QVERIFY(state.isPolling());
+    QCOMPARE(h.session.sentTo(QStringLiteral("/user/")), 1);
+    QVERIFY(finished.wait(5000));
+    QVERIFY(state.data().has_value());
+}
+
+void TestAppStateRefresh::takeOffChangesTheLabelOnce() {
+    AppStateHarness h;
+    const qint64 now = h.clock.now().toSecsSinceEpoch();
+    h.server.setReply(
+        userPath,
+        LoopbackReply::json(QStringLiteral(R"({"name":"Flyer","travel":{"destination":"Mexico",
+            "timestamp":%1,"departed":%2,"time_left":754}})")
+                                .arg(now + 754)
+                                .arg(now - 800)
+                                .toUtf8()));
+    AppState &state = h.makeState();
+    QStringList seen;
+    connect(&state, &AppState::menuBarContentChanged, &state,
+            [&] { seen.append(state.menuBarContent().text.value_or(QStringLiteral("<symbol>"))); });
+    QVERIFY(h.refresh());
+    QCOMPARE(seen, QStringList{QStringLiteral("✈️🇲🇽12:34")});
+    // Each tick changes it once more, from the fetch time.
+    h.clock.advance(4);
+    h.tick.fire();
+    QCOMPARE(seen.last(), QStringLiteral("✈️🇲🇽12:30"));
+    QCOMPARE(seen.size(), 2);
+}
+
+namespace {
+QList<std::pair<QtMsgType, QString>> typedLog;
+void captureTyped(QtMsgType type, const QMessageLogContext &, const QString &message) {
+    typedLog.append({type, message});
+}
+} // namespace
+
+void TestAppStateRefresh::serverTextIsRedacted() {
+    const QString key = QStringLiteral("SECRETKEY42XYZ");
+    AppStateHarness h(key);
+    h.server.setReply(userPath,
+                      LoopbackReply::json(R"({"error":{"code":2,"error":"Incorrect key: )"
+                                          R"(/user/?selections=basic&key=SECRETKEY42XYZ and )"
+                                          R"(also key=SOMEOTHERKEY99 sent"}})"));
+    h.server.setReply(QStringLiteral("v2/market/206"),
+                      LoopbackReply::json(R"({"error":{"code":2,"error":"Bad SECRETKEY42XYZ"}})"));
+    QLoggingCategory::setFilterRules(QStringLiteral("com.quillmere.*=true"));
+    typedLog.clear();
+    const auto previous = qInstallMessageHandler(captureTyped);
+    AppState &state = h.makeState();
+    QVERIFY(h.refresh());
+    state.watchlist().addToWatchlist(206, QStringLiteral("Xanax"));
+    QTRY_VERIFY(state.watchlistItems().first().error.has_value());
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    QCOMPARE(state.errorText(),
+             QStringLiteral("API Error: Incorrect key: /user/?selections=basic&key=*** and also "
+                            "key=*** sent"));
+    QCOMPARE(*state.watchlistItems().first().error, QStringLiteral("Bad ***"));
+    QVERIFY(!typedLog.isEmpty());
+    bool excerptLogged = false;
+    for (const auto &[type, line] : std::as_const(typedLog)) {
+        QVERIFY2(!line.contains(key) && !line.contains(QLatin1String("SOMEOTHERKEY99")),
+                 qPrintable(line));
+        if (line.contains(QLatin1String("Raw API response"))) {
+            excerptLogged = true;
+            // The player's data stays out of the journal at the default level.
+            QCOMPARE(int(type), int(QtDebugMsg));
+        }
+    }
+    QVERIFY(excerptLogged);
+}
+
+void TestAppStateRefresh::encodedApiRootIsKept() {
+    AppStateHarness h;
+    h.config.apiBase = h.server.url(QStringLiteral("a%20b/"));
+    h.server.setReply(QStringLiteral("a b/user/"), LoopbackReply::json(energyReply(100)));
+    AppState &state = h.makeState();
+    QVERIFY(h.refresh());
+    QVERIFY2(!state.errorMsg().has_value(), qPrintable(state.errorText()));
+    QCOMPARE(state.data()->energy->current, 100);
+    QVERIFY(h.server.lastRequest().target.startsWith("/a%20b/"));
+}
+
+void TestAppStateRefresh::tooManyRequestsSlowsDown() {
+    AppStateHarness h;
+    const LoopbackReply tooMany =
+        LoopbackReply::json(R"({"error":{"code":5,"error":"Too many requests"}})");
+    for (int i = 0; i < 3; ++i)
+        h.server.enqueueReply(userPath, tooMany);
+    h.server.setReply(userPath, LoopbackReply::json(energyReply(100)));
+    AppState &state = h.makeState();
+    h.settings->setRefreshInterval(60);
+    QSignalSpy finished(&state, &AppState::refreshFinished);
+    state.startPolling();
+    QVERIFY(finished.wait(5000));
+    const auto nextPollIn = [&] { return h.clock.now().secsTo(state.refreshCycle().nextPollAt()); };
+    QCOMPARE(state.errorText(), QStringLiteral("Too many requests: slowing down to 2 min"));
+    QVERIFY(state.errorKind() == RefreshErrorKind::tooManyRequests);
+    QCOMPARE(nextPollIn(), 120);
+
+    const QStringList expected{QStringLiteral("Too many requests: slowing down to 4 min"),
+                               QStringLiteral("Too many requests: slowing down to 8 min")};
+    const QList<qint64> waits{240, 480};
+    for (int i = 0; i < 2; ++i) {
+        h.clock.advance(nextPollIn());
+        QVERIFY(h.refresh());
+        QCOMPARE(state.errorText(), expected[i]);
+        QCOMPARE(nextPollIn(), waits[i]);
+    }
+    // Never more than ten minutes apart.
+    h.server.enqueueReply(userPath, tooMany);
+    h.clock.advance(nextPollIn());
+    QVERIFY(h.refresh());
+    QCOMPARE(state.errorText(), QStringLiteral("Too many requests: slowing down to 10 min"));
+    QCOMPARE(nextPollIn(), 600);
+
+    // One good reply and the usual pace is back.
+    h.clock.advance(nextPollIn());
+    QVERIFY(h.refresh());
+    QVERIFY(!state.errorMsg().has_value());
+    QCOMPARE(nextPollIn(), 60);
+    QCOMPARE(state.refreshCycle().currentInterval(), std::chrono::milliseconds(60000));
+    // Only the last refresh (user request and faction) lies within the last minute.
+    QCOMPARE(state.apiRequestsLastMinute(), 2);
 }
 
 void TestAppStateRefresh::loadingLastsAtLeastHalfASecond() {
@@ -353,13 +632,17 @@ void TestAppStateRefresh::loadingLastsAtLeastHalfASecond() {
 
 void TestAppStateRefresh::slowFetchResetsLoadingAtOnce() {
     AppStateHarness h;
-    h.server.setReply(userPath, LoopbackReply::json(energyReply(100)).after(50ms));
+    h.server.setReply(userPath, LoopbackReply::json(energyReply(100)).heldUntilReleased());
     AppState &state = h.makeState();
     QTRY_VERIFY(h.apiKeys->isReady());
     QSignalSpy finished(&state, &AppState::refreshFinished);
+    QSignalSpy held(&h.server, &LoopbackServer::requestHeld);
     state.fetchData();
     QVERIFY(state.isLoading());
+    QVERIFY(held.wait(5000));
+    // Two seconds pass on the clock before the reply comes.
     h.clock.advance(2);
+    h.server.release(userPath);
     QVERIFY(finished.wait(3000));
     QTRY_VERIFY_WITH_TIMEOUT(!state.isLoading(), 100);
 }
@@ -369,11 +652,13 @@ void TestAppStateRefresh::firstFetchWaitsForKeyring() {
     h.keyring.readDelay = 200ms;
     h.server.setReply(userPath, LoopbackReply::json(energyReply(100)));
     AppState &state = h.makeState();
-    QSignalSpy errors(&state, &AppState::errorMsgChanged);
+    // What the error line said each time it changed, recorded as it changed.
+    QStringList shown;
+    connect(&state, &AppState::errorMsgChanged, &state, [&] { shown.append(state.errorText()); });
     QVERIFY(h.refresh());
     QVERIFY(state.data().has_value());
-    for (int i = 0; i < errors.count(); ++i)
-        QVERIFY(state.errorText() != QStringLiteral("API Key required"));
+    QVERIFY2(!shown.contains(QStringLiteral("API Key required")),
+             qPrintable(shown.join(QStringLiteral(", "))));
     QVERIFY(!state.errorMsg().has_value());
 }
 

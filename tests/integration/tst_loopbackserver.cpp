@@ -1,3 +1,4 @@
+#include "core/api/qtnetworksession.h"
 #include "support/loopbackserver.h"
 
 #include <QSignalSpy>
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void requestSplitAcrossReads();
     void queuedRepliesComeFirstInOrder();
     void unknownRouteIs404();
+    void heldRepliesWaitForRelease();
 };
 
 void TestLoopbackServer::requestSplitAcrossReads() {
@@ -87,6 +89,52 @@ void TestLoopbackServer::unknownRouteIs404() {
     QVERIFY(exchange(server.baseUrl(), {request}).startsWith("HTTP/1.1 404 "));
     QVERIFY(exchange(server.baseUrl(), {"GET /elsewhere HTTP/1.1\r\n\r\n"})
                 .startsWith("HTTP/1.1 404 "));
+}
+
+void TestLoopbackServer::heldRepliesWaitForRelease() {
+    LoopbackServer server;
+    server.enqueueReply(QStringLiteral("a"), LoopbackReply::json("first-a").heldUntilReleased());
+    server.enqueueReply(QStringLiteral("a"), LoopbackReply::json("second-a").heldUntilReleased());
+    server.setReply(QStringLiteral("b"), LoopbackReply::json("b"));
+    QtNetworkSession network;
+    QStringList answers;
+    const auto get = [&](const QString &path) {
+        NetworkRequest request;
+        request.url = server.url(path);
+        network.get(request, &server, [&answers](const NetworkResult &result) {
+            answers.append(QString::fromUtf8(result.body));
+        });
+    };
+    QSignalSpy held(&server, &LoopbackServer::requestHeld);
+    get(QStringLiteral("a"));
+    QVERIFY(held.wait(5000));
+    get(QStringLiteral("a"));
+    QVERIFY(held.wait(5000));
+    // Unheld routes answer as usual meanwhile.
+    get(QStringLiteral("b"));
+    QTRY_COMPARE(answers, QStringList{QStringLiteral("b")});
+    QCOMPARE(server.heldCount(), 2);
+    QCOMPARE(server.heldCount(QStringLiteral("/a")), 2);
+    QCOMPARE(server.heldCount(QStringLiteral("b")), 0);
+    QVERIFY(!server.release(QStringLiteral("b")));
+
+    // Released oldest first; nothing more arrives until then.
+    QVERIFY(server.release(QStringLiteral("a")));
+    QTRY_COMPARE(answers.size(), 2);
+    QCOMPARE(answers.last(), QStringLiteral("first-a"));
+    QCOMPARE(server.heldCount(), 1);
+
+    server.setHoldAll(true);
+    get(QStringLiteral("b"));
+    QVERIFY(held.wait(5000));
+    QCOMPARE(server.heldCount(), 2);
+    QCOMPARE(server.releaseAll(), 2);
+    QTRY_COMPARE(answers.size(), 4);
+    // Two connections: which answer the client reads first is up to it.
+    QStringList rest = answers.mid(2);
+    rest.sort();
+    QCOMPARE(rest, (QStringList{QStringLiteral("b"), QStringLiteral("second-a")}));
+    QCOMPARE(server.heldCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLoopbackServer)

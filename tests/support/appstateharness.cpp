@@ -20,10 +20,11 @@ AppState &AppStateHarness::makeState() {
     state.reset();
     apiKeys.reset();
     settings = std::make_unique<SettingsStore>(settingsPath());
-    apiKeys = std::make_unique<ApiKeyStore>(keyring, *settings, keyringTimeout);
+    apiKeys = std::make_unique<ApiKeyStore>(keyringOverride ? *keyringOverride : keyring, *settings,
+                                            keyringTimeout);
     apiKeys->load();
-    state = std::make_unique<AppState>(AppServices{network, clock, *settings, *apiKeys, notifier,
-                                                   sound, opener, loginItem, config});
+    state = std::make_unique<AppState>(AppServices{session, clock, tick, *settings, *apiKeys,
+                                                   notifier, sound, opener, loginItem, config});
     state->setRequestTimeout(std::chrono::milliseconds(2000));
     return *state;
 }

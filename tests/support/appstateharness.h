@@ -7,6 +7,7 @@
 #include "core/state/appstate.h"
 #include "core/state/shortcutsmanager.h"
 #include "core/util/sharedtick.h"
+#include "support/countingsession.h"
 #include "support/fakeclock.h"
 #include "support/loopbackserver.h"
 #include "support/memorycredentialstore.h"
@@ -39,10 +40,15 @@ struct AppStateHarness {
     QTemporaryDir dir;
     LoopbackServer server;
     FakeClock clock;
+    SharedTick tick{clock};
     std::unique_ptr<SettingsStore> settings;
     MemoryCredentialStore keyring;
     std::unique_ptr<ApiKeyStore> apiKeys;
     QtNetworkSession network;
+    // What the state object is given: the real network, with every request noted at once.
+    CountingSession session{network};
+    // When set, the key store reads this keyring instead of `keyring`.
+    CredentialStore *keyringOverride = nullptr;
     RecordingNotifier notifier;
     RecordingSoundPlayer sound;
     CapturingUrlOpener opener;
@@ -51,7 +57,6 @@ struct AppStateHarness {
     std::chrono::milliseconds keyringTimeout{std::chrono::seconds(4)};
     std::unique_ptr<AppState> state;
     TornSite site{config.gameSiteBase};
-    SharedTick tick{clock};
 };
 
 } // namespace quillmere

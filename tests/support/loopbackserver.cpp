@@ -3,9 +3,12 @@
 #include "fixtures.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 namespace quillmere {
 
@@ -101,6 +104,11 @@ QByteArray LoopbackReply::hugeBodyPattern(qint64 size) {
 
 LoopbackReply &LoopbackReply::after(std::chrono::milliseconds wait) {
     delay = wait;
+    return *this;
+}
+
+LoopbackReply &LoopbackReply::heldUntilReleased() {
+    held = true;
     return *this;
 }
 
@@ -241,8 +249,43 @@ void LoopbackServer::readFrom(QTcpSocket *socket) {
     connection->haveRequest = true;
     m_requests.append(connection->request);
     const LoopbackReply reply = replyFor(connection->request.path);
+    if (reply.held || m_holdAll) {
+        m_held.append({socket, connection->request.path, reply});
+        Q_EMIT requestReceived(connection->request);
+        Q_EMIT requestHeld(connection->request);
+        return;
+    }
     Q_EMIT requestReceived(connection->request);
     QTimer::singleShot(reply.delay, socket, [this, socket, reply] { answer(socket, reply); });
+}
+
+int LoopbackServer::heldCount(const QString &path) const {
+    if (path.isEmpty())
+        return int(m_held.size());
+    const QString wanted = normalisedPath(path);
+    return int(std::count_if(m_held.begin(), m_held.end(),
+                             [&](const Held &held) { return held.path == wanted; }));
+}
+
+bool LoopbackServer::release(const QString &path) {
+    const QString wanted = path.isEmpty() ? QString() : normalisedPath(path);
+    const auto it = std::find_if(m_held.begin(), m_held.end(), [&](const Held &held) {
+        return wanted.isEmpty() || held.path == wanted;
+    });
+    if (it == m_held.end())
+        return false;
+    const Held held = *it;
+    m_held.erase(it);
+    if (held.socket)
+        answer(held.socket, held.reply);
+    return true;
+}
+
+int LoopbackServer::releaseAll() {
+    int released = 0;
+    while (release())
+        ++released;
+    return released;
 }
 
 // True once a whole request (head and any announced body) is in the buffer.

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QQueue>
 #include <QString>
 #include <QTcpServer>
@@ -55,6 +56,8 @@ struct LoopbackReply {
     std::chrono::milliseconds delay{0};
     Behaviour behaviour = Behaviour::Answer;
     std::chrono::milliseconds trickleInterval{100};
+    // Kept back once the request is in, until the test releases it (LoopbackServer::release).
+    bool held = false;
 
     static LoopbackReply json(const QByteArray &body, int status = 200);
     // The file tests/data/<name> as a JSON reply.
@@ -65,6 +68,7 @@ struct LoopbackReply {
     // Deterministic filler: byte i is 'a' + i % 26, so a client can check every byte arrived.
     static QByteArray hugeBodyPattern(qint64 size);
     LoopbackReply &after(std::chrono::milliseconds wait);
+    LoopbackReply &heldUntilReleased();
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests: canned replies by path, every request recorded.
@@ -91,6 +95,16 @@ public:
     void enqueueReply(const QString &path, const LoopbackReply &reply);
     void clearRoutes();
 
+    // Holds every reply back from now on, as if each were heldUntilReleased(); turning it off
+    // releases nothing by itself.
+    void setHoldAll(bool hold) { m_holdAll = hold; }
+    // Replies kept back, in the order their requests came in (all routes, or one path).
+    int heldCount(const QString &path = QString()) const;
+    // Sends the oldest held reply (of `path`, when given); false when none is held. A request
+    // whose client has gone is dropped silently.
+    bool release(const QString &path = QString());
+    int releaseAll();
+
     const QList<LoopbackRequest> &requests() const { return m_requests; }
     QList<LoopbackRequest> requestsFor(const QString &path) const;
     LoopbackRequest lastRequest() const;
@@ -101,6 +115,8 @@ public:
 
 Q_SIGNALS:
     void requestReceived(const quillmere::LoopbackRequest &request);
+    // A reply is being held for this request.
+    void requestHeld(const quillmere::LoopbackRequest &request);
     // The client closed the connection before its reply was complete (aborted, timed out).
     void requestAbandoned(const quillmere::LoopbackRequest &request);
 
@@ -120,7 +136,15 @@ private:
     void writeMore(QTcpSocket *socket);
     static QString normalisedPath(const QString &path);
 
+    struct Held {
+        QPointer<QTcpSocket> socket;
+        QString path;
+        LoopbackReply reply;
+    };
+
     QTcpServer m_server;
+    bool m_holdAll = false;
+    QList<Held> m_held;
     QHash<QString, Route> m_routes;
     QList<LoopbackRequest> m_requests;
     QHash<QTcpSocket *, Connection *> m_connections;

@@ -40,20 +40,16 @@ public:
         pending.removeIf([&](const Scheduled &s) { return s.identifier == identifier; });
         pending.append({title, body, type, at, identifier});
     }
-    void cancelTravelNotifications() override {
+    void cancelTravelNotifications(const QStringList &identifiers) override {
         ++cancellations;
-        pending.removeIf([](const Scheduled &s) {
-            for (const char *id : travelAlertIdentifiers) {
-                if (s.identifier == QLatin1String(id))
-                    return true;
-            }
-            return false;
-        });
+        cancelledIdentifiers = identifiers;
+        pending.removeIf([&](const Scheduled &s) { return identifiers.contains(s.identifier); });
     }
 
     QList<Sent> sent;
     QList<Scheduled> pending;
     int cancellations = 0;
+    QStringList cancelledIdentifiers;
     int permissionRequests = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
 #include "support/appstateharness.h"
+#include "support/fakecredentialstore.h"
 #include "ui/screens/feedbackpromptview.h"
 #include "ui/screens/settingsscreen.h"
 #include "ui/widgets/overlaybackdrop.h"
@@ -26,15 +27,20 @@ namespace {
 const QString releasePath = QStringLiteral("releases/repos/quillmere/quillmere/releases/latest");
 
 // A panel over a state object that talks to a loopback game server. The permission request is
-// held until the test answers it.
+// held until the test answers it. With the harness's own keyring the key store has answered
+// before the panel is made; a test that hands in another keyring decides when it answers.
 struct Panel {
-    explicit Panel(const QString &key = AppStateHarness::testKey())
+    explicit Panel(const QString &key = AppStateHarness::testKey(),
+                   CredentialStore *keyring = nullptr)
         : harness(key) {
+        harness.keyringOverride = keyring;
         harness.server.setReply(QStringLiteral("user/"),
                                 LoopbackReply::fixture(QStringLiteral("user-combined-okay.json")));
         harness.server.setReply(releasePath,
                                 LoopbackReply::json(R"({"message":"Not Found"})", 404));
         harness.makeState();
+        if (!keyring && !QTest::qWaitFor([this] { return harness.apiKeys->isReady(); }))
+            qWarning("the key store did not answer");
         window = std::make_unique<PanelWindow>(harness.screenContext(), *harness.apiKeys,
                                                [this](std::function<void()> done) {
                                                    ++permissionRequests;
@@ -55,6 +61,11 @@ struct Panel {
     }
     int userRequests() const {
         return int(harness.server.requestsFor(QStringLiteral("user/")).size());
+    }
+    // Counted as they are asked for, so "none" needs no wait.
+    int userRequestsAsked() const { return harness.session.sentTo(QStringLiteral("/user/")); }
+    int releaseChecksAsked() const {
+        return harness.session.sentTo(QStringLiteral("/releases/latest"));
     }
     bool showAndSettle() {
         window->show();
@@ -107,6 +118,9 @@ private Q_SLOTS:
 
     void everyAppearanceStartsPollingThenChecksRelease();
     void permissionAnsweredAfterWindowIsGone();
+    void hidingCancelsThePendingReleaseCheck();
+    void noFirstRunScreenWhileTheKeyringIsRead_data();
+    void noFirstRunScreenWhileTheKeyringIsRead();
 
     void escapeAndFocusLossHide();
     void focusLossRightBeforeToggleDoesNotReopen();
@@ -184,7 +198,7 @@ void TestPanelWindow::savedKeyBringsTheTabsByThemselves() {
     QVERIFY(p.window->isShowingSettingsScreen());
     QVERIFY(!p.visible(QStringLiteral("settingsButton")));
 
-    p.harness.state->setApiKey(QStringLiteral("TESTKEY0123456789"));
+    p.harness.state->connectWithKey(QStringLiteral("TESTKEY0123456789"));
     QVERIFY(!p.window->isShowingSettingsScreen());
     QCOMPARE(toString(p.window->currentTab()), toString(AppTab::status));
     QVERIFY(p.visible(QStringLiteral("statusScreenWidget")));
@@ -194,14 +208,13 @@ void TestPanelWindow::savedKeyBringsTheTabsByThemselves() {
 void TestPanelWindow::tabClickOnlySelects() {
     Panel p;
     QVERIFY(p.showAndLoad());
-    const int before = p.userRequests();
+    const int before = p.userRequestsAsked();
 
     QTest::mouseClick(p.button(tabButtonName(AppTab::watchlist)), Qt::LeftButton);
     QCOMPARE(toString(p.window->currentTab()), toString(AppTab::watchlist));
     QVERIFY(p.visible(QStringLiteral("watchlistScreenWidget")));
     QVERIFY(!p.visible(QStringLiteral("statusScreenWidget")));
-    QTest::qWait(50);
-    QCOMPARE(p.userRequests(), before);
+    QCOMPARE(p.userRequestsAsked(), before);
 }
 
 void TestPanelWindow::tabButtonsShareTheWidthAndTakeClicksEverywhere() {
@@ -359,27 +372,37 @@ void TestPanelWindow::overlayBackdrops() {
 
 void TestPanelWindow::everyAppearanceStartsPollingThenChecksRelease() {
     Panel p;
-    QTest::qWait(50);
-    QCOMPARE(p.userRequests(), 0);
+    QTRY_VERIFY(p.harness.apiKeys->isReady());
+    QCOMPARE(p.userRequestsAsked(), 0);
     QVERIFY(!p.harness.state->isPolling());
 
     QVERIFY(p.showAndSettle());
     QVERIFY(p.harness.state->isPolling());
-    QTRY_COMPARE(p.userRequests(), 1);
+    QCOMPARE(p.userRequestsAsked(), 1);
     QCOMPARE(p.permissionRequests, 1);
-    QTest::qWait(50);
-    QVERIFY(p.harness.server.requestsFor(releasePath).isEmpty());
+    QCOMPARE(p.releaseChecksAsked(), 0);
 
     p.pendingPermission();
+    QTRY_COMPARE(p.releaseChecksAsked(), 1);
     QTRY_COMPARE(p.harness.server.requestsFor(releasePath).size(), 1);
 
-    // Each time the content appears again: a fresh poll, permission, then the release check.
+    // Each time the content appears again: a fresh poll, then permission; the release answer
+    // of the last six hours is reused.
     p.window->hide();
     p.window->show();
-    QTRY_COMPARE(p.userRequests(), 2);
+    QCOMPARE(p.userRequestsAsked(), 2);
     QCOMPARE(p.permissionRequests, 2);
     p.pendingPermission();
-    QTRY_COMPARE(p.harness.server.requestsFor(releasePath).size(), 2);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(p.releaseChecksAsked(), 1);
+
+    p.harness.clock.advance(6 * 3600);
+    p.window->hide();
+    p.window->show();
+    QCOMPARE(p.userRequestsAsked(), 3);
+    QCOMPARE(p.permissionRequests, 3);
+    p.pendingPermission();
+    QTRY_COMPARE(p.releaseChecksAsked(), 2);
 }
 
 void TestPanelWindow::permissionAnsweredAfterWindowIsGone() {
@@ -388,8 +411,53 @@ void TestPanelWindow::permissionAnsweredAfterWindowIsGone() {
     QCOMPARE(p.permissionRequests, 1);
     p.window.reset();
     p.pendingPermission();
-    QTest::qWait(100);
-    QVERIFY(p.harness.server.requestsFor(releasePath).isEmpty());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(p.releaseChecksAsked(), 0);
+}
+
+void TestPanelWindow::hidingCancelsThePendingReleaseCheck() {
+    Panel p;
+    QVERIFY(p.showAndSettle());
+    QCOMPARE(p.permissionRequests, 1);
+    p.window->hide();
+    p.pendingPermission();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(p.releaseChecksAsked(), 0);
+    QVERIFY(!p.harness.state->updateAvailable().has_value());
+}
+
+void TestPanelWindow::noFirstRunScreenWhileTheKeyringIsRead_data() {
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("key stored") << true;
+    QTest::newRow("no key") << false;
+}
+
+void TestPanelWindow::noFirstRunScreenWhileTheKeyringIsRead() {
+    QFETCH(bool, stored);
+    FakeCredentialStore keyring;
+    keyring.setReadMode(FakeCredentialStore::Mode::Hold);
+    if (stored)
+        keyring.entries.insert(QStringLiteral("apiKey"), AppStateHarness::testKey());
+    Panel p(QString(), &keyring);
+    p.window->show();
+    QVERIFY(!p.harness.apiKeys->isReady());
+    // Until the store answers: the tabs under the loading overlay, never the first-run screen.
+    QVERIFY(!p.window->isShowingSettingsScreen());
+    QVERIFY(p.visible(QStringLiteral("tabBarWidget")));
+    QVERIFY(p.visible(QStringLiteral("loadingOverlayWidget")));
+    QCOMPARE(p.userRequestsAsked(), 0);
+
+    keyring.releaseHeld();
+    QTRY_VERIFY(p.harness.apiKeys->isReady());
+    QCOMPARE(p.window->isShowingSettingsScreen(), !stored);
+    QCOMPARE(p.userRequestsAsked(), stored ? 1 : 0);
+    if (stored) {
+        QVERIFY(p.firstPollDone());
+        QVERIFY(!p.visible(QStringLiteral("loadingOverlayWidget")));
+    } else {
+        QVERIFY(!p.visible(QStringLiteral("loadingOverlayWidget")));
+        QVERIFY(!p.visible(QStringLiteral("settingsButton")));
+    }
 }
 
 void TestPanelWindow::escapeAndFocusLossHide() {

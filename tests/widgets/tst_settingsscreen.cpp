@@ -99,8 +99,8 @@ struct Screen {
                                              *harness.settings);
         keys->load();
         state = std::make_unique<AppState>(AppServices{
-            harness.network, harness.clock, *harness.settings, *keys, harness.notifier,
-            harness.sound, harness.opener,
+            harness.network, harness.clock, harness.tick, *harness.settings, *keys,
+            harness.notifier, harness.sound, harness.opener,
             options.loginItem ? *options.loginItem : harness.loginItem, harness.config});
         state->setRequestTimeout(std::chrono::seconds(5));
         if (!QTest::qWaitFor([this] { return keys->isReady(); }))

@@ -1,5 +1,7 @@
 #include "app/demo/demoservices.h"
 
+#include "core/state/watchlist.h"
+
 #include <QDBusConnection>
 
 namespace quillmere {
@@ -27,14 +29,14 @@ DemoServices::DemoServices()
                  [this](const QString &eventId) { m_sound.playEventId(eventId); }) {
     m_settings.setRefreshInterval(refreshSeconds);
     m_apiKeys.load();
-    m_state = std::make_unique<AppState>(AppServices{m_network, m_clock, m_settings, m_apiKeys,
-                                                     m_notifier, m_sound, m_browser, m_loginItem,
-                                                     demoConfig()});
-    m_state->addToWatchlist(206, QStringLiteral("Xanax"));
-    m_state->addToWatchlist(180, QStringLiteral("Bottle of Beer"));
+    m_state = std::make_unique<AppState>(AppServices{m_network, m_clock, m_tick, m_settings,
+                                                     m_apiKeys, m_notifier, m_sound, m_browser,
+                                                     m_loginItem, demoConfig()});
+    m_state->watchlist().addToWatchlist(206, QStringLiteral("Xanax"));
+    m_state->watchlist().addToWatchlist(180, QStringLiteral("Bottle of Beer"));
     // Prices need the key, which the keyring hands over a moment later.
     QObject::connect(&m_apiKeys, &ApiKeyStore::readyChanged, m_state.get(),
-                     [this] { m_state->refreshWatchlistPrices(); });
+                     [this] { m_state->watchlist().refreshWatchlistPrices(); });
 }
 
 } // namespace quillmere

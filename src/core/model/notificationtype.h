@@ -44,8 +44,4 @@ std::optional<NotificationType> notificationTypeFromString(const QString &text);
 // The game page a click on this kind of notification opens.
 QUrl pageForNotificationType(NotificationType type, const QUrl &gameSiteBase);
 
-// Identifiers of the four built-in pre-arrival alerts.
-inline constexpr std::array<const char *, 4> travelAlertIdentifiers{
-    "travel_2min_alert", "travel_1min_alert", "travel_30sec_alert", "travel_10sec_alert"};
-
 } // namespace quillmere

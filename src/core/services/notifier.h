@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,8 +21,9 @@ public:
     virtual void scheduleNotification(const QString &title, const QString &body,
                                       NotificationType type, const QDateTime &at,
                                       const QString &identifier) = 0;
-    // Withdraws the four pre-arrival alerts if still pending.
-    virtual void cancelTravelNotifications() = 0;
+    // Withdraws the pre-arrival alerts with these identifiers if still pending. The caller
+    // derives them from the travel alert settings.
+    virtual void cancelTravelNotifications(const QStringList &identifiers) = 0;
 };
 
 } // namespace quillmere

@@ -9,12 +9,12 @@
 #include "core/model/watchlistitem.h"
 #include "core/settings/appconfig.h"
 #include "core/state/changedetector.h"
-#include "core/state/replyprocessor.h"
+#include "core/state/menubarlabel.h"
+#include "core/state/refreshcycle.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <chrono>
 #include <optional>
@@ -26,20 +26,23 @@ class Clock;
 class FeedbackPrompt;
 class LoginItem;
 class NetworkSession;
+class NotificationSettings;
 class Notifier;
 class SettingsStore;
+class SharedTick;
 class ShortcutsManager;
 class SoundPlayer;
 class TravelCountdown;
 class UpdateManager;
 class UrlOpener;
 class Watchlist;
-struct NetworkResult;
 
 // Everything the state object is built around. The composition root makes each service once.
 struct AppServices {
     NetworkSession &session;
     const Clock &clock;
+    // The one 1-second heartbeat of live displays, on `clock`.
+    SharedTick &tick;
     SettingsStore &settings;
     ApiKeyStore &apiKeys;
     Notifier &notifier;
@@ -63,7 +66,12 @@ class AppState final : public QObject {
     Q_PROPERTY(qint64 travelSecondsRemaining READ travelSecondsRemaining NOTIFY
                    travelSecondsRemainingChanged)
     Q_PROPERTY(bool showFeedbackPrompt READ showFeedbackPrompt NOTIFY showFeedbackPromptChanged)
+    Q_PROPERTY(int apiRequestsLastMinute READ apiRequestsLastMinute)
 public:
+    // The release feed is asked at most this often; appearances in between show the answer
+    // already known.
+    static constexpr std::chrono::hours releaseCheckInterval{6};
+
     explicit AppState(AppServices services, QObject *parent = nullptr);
     ~AppState() override;
 
@@ -77,11 +85,11 @@ public:
     QDateTime lastUpdated() const { return m_lastUpdated; }
     const std::optional<QString> &errorMsg() const { return m_errorMsg; }
     QString errorText() const { return m_errorMsg.value_or(QString()); }
-    bool isLoading() const { return m_inFlight > 0; }
-    const QList<NotificationRule> &notificationRules() const { return m_notificationRules; }
-    const QList<TravelNotificationSetting> &travelNotificationSettings() const {
-        return m_travelNotificationSettings;
-    }
+    // What kind of failure errorMsg describes; absent exactly when errorMsg is.
+    std::optional<RefreshErrorKind> errorKind() const { return m_errorKind; }
+    bool isLoading() const;
+    const QList<NotificationRule> &notificationRules() const;
+    const QList<TravelNotificationSetting> &travelNotificationSettings() const;
     const std::optional<MoneyData> &moneyData() const { return m_moneyData; }
     const std::optional<BattleStats> &battleStats() const { return m_battleStats; }
     const std::optional<QList<AttackResult>> &recentAttacks() const { return m_recentAttacks; }
@@ -92,10 +100,16 @@ public:
     bool showFeedbackPrompt() const;
     QDateTime lastFetchTime() const { return m_lastFetchTime; }
     qint64 travelSecondsRemaining() const;
+    // The tray item's content, derived once every field of an outcome is in place.
+    const MenuBarContent &menuBarContent() const { return m_menuBar; }
+    // Game API requests of the refresh cycle during the last minute.
+    int apiRequestsLastMinute() const;
 
     LoginItem &launchAtLogin() const { return m_services.launchAtLogin; }
     ShortcutsManager &shortcutsManager() const { return *m_shortcuts; }
     Watchlist &watchlist() const { return *m_watchlist; }
+    FeedbackPrompt &feedback() const { return *m_feedback; }
+    const RefreshCycle &refreshCycle() const { return *m_refresh; }
     UrlOpener &urlOpener() const { return m_services.urlOpener; }
     const AppConfig &config() const { return m_services.config; }
     const Clock &clock() const { return m_services.clock; }
@@ -105,20 +119,20 @@ public:
     void setRequestTimeout(std::chrono::milliseconds timeout);
 
     // --- operations ---
-    void setApiKey(const QString &key);
+    // Stores the key the user chose and connects with it: exactly one fetch, and polling from
+    // then on, whatever the key store was doing meanwhile.
+    void connectWithKey(const QString &key);
     void startPolling();
+    // Polls from launch on whenever a key is known, now or once one arrives, so notifications
+    // and the tray label work without the panel ever being opened.
+    void startPollingAtLaunch();
     void fetchData();
     void refreshNow() { fetchData(); }
     void updateTravelNotificationSetting(const TravelNotificationSetting &setting);
     void scheduleTravelNotifications(const Travel &travel);
+    // Asks the release feed unless it was asked within releaseCheckInterval.
     void checkForAppUpdates();
-    void addToWatchlist(qint64 itemId, const QString &name);
-    void removeFromWatchlist(qint64 itemId);
-    void refreshWatchlistPrices();
-    void feedbackRespondedPositive();
-    void feedbackRespondedNegative();
-    void feedbackDismissed();
-    bool isPolling() const { return m_pollTimer.isActive(); }
+    bool isPolling() const;
 
 Q_SIGNALS:
     void apiKeyChanged();
@@ -139,50 +153,42 @@ Q_SIGNALS:
     void showFeedbackPromptChanged();
     void lastFetchTimeChanged();
     void travelSecondsRemainingChanged();
+    void menuBarContentChanged();
     // Once per applied reply, after every field changed.
     void stateChanged();
     // A refresh ended (applied, failed or dropped); for diagnostics and the command line.
     void refreshFinished();
 
 private:
-    void loadNotificationRules();
-    void saveNotificationRules();
-    void loadTravelNotificationSettings();
-    void saveTravelNotificationSettings();
-
-    void sendUserRequest(const QString &key);
-    void handleUserReply(const NetworkResult &result, quint64 sequence, const QDateTime &start);
-    void applyParsedReply(const ParsedReply &parsed, quint64 sequence, const QDateTime &receivedAt);
-    void reportAPIError(const TornAPIErrorInfo &apiError, quint64 sequence);
-    // True (and logged) when a newer request has already settled the state; otherwise this
-    // request becomes the newest that did.
-    bool isOvertaken(quint64 sequence);
+    void applyFailure(const RefreshError &error);
+    void applyReply(const AppliedReply &reply);
+    void applyFaction(const FactionData &faction);
     void checkNotifications(const TornResponse &newData, const QDateTime &receivedAt);
-    void fetchFactionThenFinish(const QDateTime &start);
-    void finishFetch(const QDateTime &start);
+    void updateMenuBarContent();
 
-    void setErrorMsg(const std::optional<QString> &message);
+    void setErrorMsg(const std::optional<RefreshError> &error);
     void setData(std::optional<TornResponse> data);
     void setLastUpdated(const QDateTime &when);
     void setLastFetchTime(const QDateTime &when);
     void applyAccountDetails(const AccountDetails &details);
 
     AppServices m_services;
-    std::chrono::milliseconds m_requestTimeout{std::chrono::seconds(60)};
 
     std::optional<TornResponse> m_data;
     QDateTime m_lastUpdated;
     std::optional<QString> m_errorMsg;
-    int m_inFlight = 0;
-    QList<NotificationRule> m_notificationRules;
-    QList<TravelNotificationSetting> m_travelNotificationSettings;
+    std::optional<RefreshErrorKind> m_errorKind;
     std::optional<MoneyData> m_moneyData;
     std::optional<BattleStats> m_battleStats;
     std::optional<QList<AttackResult>> m_recentAttacks;
     std::optional<FactionData> m_factionData;
     std::optional<GitHubRelease> m_updateAvailable;
     QDateTime m_lastFetchTime;
+    QDateTime m_lastReleaseCheck;
+    MenuBarContent m_menuBar;
 
+    RefreshCycle *m_refresh = nullptr;
+    NotificationSettings *m_alerts = nullptr;
     ShortcutsManager *m_shortcuts = nullptr;
     UpdateManager *m_updateManager = nullptr;
     Watchlist *m_watchlist = nullptr;
@@ -190,13 +196,6 @@ private:
     TravelCountdown *m_travelCountdown = nullptr;
 
     ChangeSnapshots m_previous;
-    QTimer m_pollTimer;
-    // Each user request is numbered; the outcome of a request older than the newest one that
-    // already settled the state is dropped, so an overtaken request can never roll it back.
-    quint64 m_nextSequence = 1;
-    quint64 m_newestSettledSequence = 0;
-    bool m_fetchQueuedForKey = false;
-    bool m_settingKey = false;
 };
 
 } // namespace quillmere

@@ -1,5 +1,6 @@
 #include "core/state/marketevaluation.h"
 
+#include "core/api/tornapi.h"
 #include "core/model/jsonread.h"
 
 #include <QJsonArray>
@@ -37,12 +38,10 @@ void collect(const QJsonArray &array, QLatin1String priceKey, QLatin1String amou
 MarketEvaluation evaluateMarketReply(const QJsonObject &reply) {
     MarketEvaluation result;
 
-    if (const QJsonValue error = reply.value(QLatin1String("error")); error.isObject()) {
-        if (const auto message = jsonread::text(error.toObject().value(QLatin1String("error")))) {
-            result.kind = MarketEvaluation::Kind::apiError;
-            result.apiError = *message;
-            return result;
-        }
+    if (const auto error = TornAPI::findTornAPIError(reply)) {
+        result.kind = MarketEvaluation::Kind::apiError;
+        result.apiError = error->error;
+        return result;
     }
 
     const QJsonValue itemMarket = reply.value(QLatin1String("itemmarket"));

@@ -1,40 +1,16 @@
 #include "core/state/menubarlabel.h"
 
-#include <array>
+#include "core/model/torndestination.h"
 
 namespace quillmere {
 
-namespace {
-
-QString regionalFlag(char first, char second) {
-    // Regional indicator symbols start at U+1F1E6 for 'A'.
-    const char32_t codePoints[] = {char32_t(0x1F1E6 + (first - 'A')),
-                                   char32_t(0x1F1E6 + (second - 'A'))};
-    return QString::fromUcs4(codePoints, 2);
-}
-
-struct FlagEntry {
-    const char *name;
-    char first;
-    char second;
-};
-
-constexpr std::array flagTable{
-    FlagEntry{"mexico", 'M', 'X'},         FlagEntry{"cayman islands", 'K', 'Y'},
-    FlagEntry{"canada", 'C', 'A'},         FlagEntry{"hawaii", 'U', 'S'},
-    FlagEntry{"united kingdom", 'G', 'B'}, FlagEntry{"argentina", 'A', 'R'},
-    FlagEntry{"switzerland", 'C', 'H'},    FlagEntry{"japan", 'J', 'P'},
-    FlagEntry{"china", 'C', 'N'},          FlagEntry{"uae", 'A', 'E'},
-    FlagEntry{"south africa", 'Z', 'A'},   FlagEntry{"torn", 'U', 'S'},
-};
-
-} // namespace
-
 QString flagForDestination(const QString &destination) {
-    const QString key = destination.toLower();
-    for (const auto &entry : flagTable) {
-        if (key == QLatin1String(entry.name))
-            return regionalFlag(entry.first, entry.second);
+    // Whole names, case-insensitively; the home city flies the United States flag as well.
+    if (destination.compare(QLatin1String("torn"), Qt::CaseInsensitive) == 0)
+        return flag(TornDestination::hawaii);
+    for (TornDestination place : allTornDestinations) {
+        if (destination.compare(toString(place), Qt::CaseInsensitive) == 0)
+            return flag(place);
     }
     const char32_t globe = 0x1F30D;
     return QString::fromUcs4(&globe, 1);

@@ -1,26 +1,12 @@
 #include "core/state/replyprocessor.h"
 
-#include "core/model/jsonread.h"
+#include "core/api/tornapi.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
 
 namespace quillmere {
-
-std::optional<TornAPIErrorInfo> findTornAPIError(const QJsonObject &reply) {
-    const QJsonValue error = reply.value(QLatin1String("error"));
-    if (!error.isObject())
-        return std::nullopt;
-    const QJsonObject errorObject = error.toObject();
-    const QJsonValue message = errorObject.value(QLatin1String("error"));
-    if (!message.isString())
-        return std::nullopt;
-    TornAPIErrorInfo info;
-    info.message = message.toString();
-    info.code = jsonread::integer(errorObject.value(QLatin1String("code"))).value_or(0);
-    return info;
-}
 
 namespace {
 
@@ -47,8 +33,9 @@ ParsedReply processUserReply(const QByteArray &body, bool withExcerpt) {
         return result;
     }
     const QJsonObject object = document.object();
+    result.isObject = true;
     // An error reply is never decoded or applied.
-    result.apiError = findTornAPIError(object);
+    result.apiError = TornAPI::findTornAPIError(object);
     if (result.apiError)
         return result;
     result.response = decodeTornResponse(object);

@@ -10,24 +10,17 @@
 
 namespace quillmere {
 
-// An API error object in a 200 reply: {"error": {"code": 2, "error": "Incorrect key"}}.
-struct TornAPIErrorInfo {
-    qint64 code = 0;
-    QString message;
-};
-
-// The error object of a reply, when it has one of the recognised shape.
-std::optional<TornAPIErrorInfo> findTornAPIError(const QJsonObject &reply);
-
 // The result of reading one 200 user reply, built off the main thread.
 struct ParsedReply {
     // The start of the body for the log, when it is valid UTF-8 and `withExcerpt` was asked.
     std::optional<QString> excerpt;
     // An API error object; when present nothing else was decoded.
-    std::optional<TornAPIErrorInfo> apiError;
+    std::optional<TornError> apiError;
     std::optional<TornResponse> response;
     AccountDetails details;
     std::optional<QString> error; // "Failed to parse response" / "Failed to decode user data"
+    // The body was a JSON object (so a failure is one of decoding, not of parsing).
+    bool isObject = false;
 };
 
 // Parses the body once, looks for an API error object, then decodes the typed record and

@@ -1,13 +1,17 @@
 #include "core/state/travelcountdown.h"
 
+#include "core/util/clock.h"
+
 namespace quillmere {
 
-TravelCountdown::TravelCountdown(const Clock &clock, QObject *parent)
+TravelCountdown::TravelCountdown(const Clock &clock, SharedTick &tick, QObject *parent)
     : QObject(parent)
-    , m_clock(clock) {
-    m_timer.setInterval(1000);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &TravelCountdown::update);
+    , m_clock(clock)
+    , m_tick(tick) {
+    connect(&m_tick, &SharedTick::ticked, this, [this] {
+        if (m_subscription.isActive())
+            update();
+    });
 }
 
 void TravelCountdown::manage(const std::optional<Travel> &travel, const QDateTime &fetchTime) {
@@ -15,8 +19,8 @@ void TravelCountdown::manage(const std::optional<Travel> &travel, const QDateTim
         m_travel = travel;
         m_fetchTime = fetchTime;
         update();
-        if (!m_timer.isActive())
-            m_timer.start();
+        if (!m_subscription.isActive())
+            m_subscription = m_tick.subscribe();
         return;
     }
     stop();
@@ -30,7 +34,7 @@ void TravelCountdown::update() {
 }
 
 void TravelCountdown::stop() {
-    m_timer.stop();
+    m_subscription.reset();
     m_travel.reset();
     m_seconds = 0;
     Q_EMIT secondsRemainingUpdated(m_seconds);

@@ -1,26 +1,28 @@
 #pragma once
 
 #include "core/model/tornresponse.h"
-#include "core/util/clock.h"
+#include "core/util/sharedtick.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <optional>
 
 namespace quillmere {
 
-// The live seconds-to-landing while the player flies. Its 1-second timer exists only while the
-// last applied reply says the player is in the air.
+class Clock;
+
+// The live seconds-to-landing while the player flies. It holds the shared 1-second tick only
+// while the last applied reply says the player is in the air.
 class TravelCountdown final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TravelCountdown)
 public:
-    explicit TravelCountdown(const Clock &clock, QObject *parent = nullptr);
+    TravelCountdown(const Clock &clock, SharedTick &tick, QObject *parent = nullptr);
 
-    // Re-evaluates after an applied reply: starts, keeps or stops the timer.
+    // Re-evaluates after an applied reply: subscribes to, keeps or lets go of the tick.
     void manage(const std::optional<Travel> &travel, const QDateTime &fetchTime);
     qint64 secondsRemaining() const { return m_seconds; }
+    bool isRunning() const { return m_subscription.isActive(); }
 
 Q_SIGNALS:
     // Emitted on every tick, even when unchanged.
@@ -31,7 +33,8 @@ private:
     void stop();
 
     const Clock &m_clock;
-    QTimer m_timer;
+    SharedTick &m_tick;
+    TickSubscription m_subscription;
     std::optional<Travel> m_travel;
     QDateTime m_fetchTime;
     qint64 m_seconds = 0;

@@ -1,6 +1,7 @@
 #include "core/state/updatemanager.h"
 
 #include "core/services/networksession.h"
+#include "core/util/logging.h"
 
 #include <cstdio>
 
@@ -36,7 +37,8 @@ void UpdateManager::checkForUpdates(const QString &currentVersion,
     m_session.get(
         request, this, [this, currentVersion, done = std::move(done)](const NetworkResult &result) {
             if (!result.ok) {
-                m_writeLine(QStringLiteral("Update check failed: ") + result.errorDescription);
+                m_writeLine(QStringLiteral("Update check failed: ") +
+                            redactedText(result.errorDescription));
                 done(std::nullopt);
                 return;
             }
@@ -47,7 +49,7 @@ void UpdateManager::checkForUpdates(const QString &currentVersion,
             QString error;
             const auto release = decodeGitHubRelease(result.body, &error);
             if (!release) {
-                m_writeLine(QStringLiteral("Update check failed: ") + error);
+                m_writeLine(QStringLiteral("Update check failed: ") + redactedText(error));
                 done(std::nullopt);
                 return;
             }

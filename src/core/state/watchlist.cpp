@@ -83,38 +83,41 @@ void Watchlist::fetchItemPrice(qint64 itemId, std::function<void()> done) {
         done();
         return;
     }
-    qCInfo(lcAppState, "Fetching price for item %lld", static_cast<long long>(itemId));
+    qCInfo(lcWatchlist, "Fetching price for item %lld", static_cast<long long>(itemId));
     NetworkRequest request;
     request.url = *url;
     request.timeout = m_timeout;
-    m_session.get(request, this, [this, itemId, done = std::move(done)](const NetworkResult &r) {
-        const auto id = static_cast<long long>(itemId);
-        if (!r.ok) {
-            qCCritical(lcAppState, "Item %lld price fetch error: %s", id,
-                       qUtf8Printable(r.errorDescription));
-            updateItemError(itemId, QStringLiteral("Network Error"));
-        } else if (r.httpStatus && *r.httpStatus != 200) {
-            qCCritical(lcAppState, "Item %lld HTTP Error: %d", id, *r.httpStatus);
-            updateItemError(itemId, QStringLiteral("HTTP ") + QString::number(*r.httpStatus));
-        } else if (const QJsonDocument doc = QJsonDocument::fromJson(r.body); doc.isObject()) {
-            const MarketEvaluation evaluation = evaluateMarketReply(doc.object());
-            if (evaluation.apiError) {
-                qCCritical(lcAppState, "Item %lld API error: %s", id,
-                           qUtf8Printable(*evaluation.apiError));
-                updateItemError(itemId, *evaluation.apiError);
-            } else {
-                qCDebug(lcAppState, "Item %lld: found %lld listings, lowest: %lld", id,
-                        static_cast<long long>(evaluation.listingCount),
-                        static_cast<long long>(evaluation.lowestPrice));
-                if (evaluation.listingCount == 0)
-                    updateItemError(itemId, QStringLiteral("No listings"));
-                else
-                    updateItemPrice(itemId, evaluation.lowestPrice, evaluation.lowestPriceQuantity,
-                                    evaluation.secondLowestPrice);
+    m_session.get(
+        request, this, [this, itemId, key, done = std::move(done)](const NetworkResult &r) {
+            const auto id = static_cast<long long>(itemId);
+            if (!r.ok) {
+                qCCritical(lcWatchlist, "Item %lld price fetch error: %s", id,
+                           qUtf8Printable(redactedText(r.errorDescription, key)));
+                updateItemError(itemId, QStringLiteral("Network Error"));
+            } else if (r.httpStatus && *r.httpStatus != 200) {
+                qCCritical(lcWatchlist, "Item %lld HTTP Error: %d", id, *r.httpStatus);
+                updateItemError(itemId, QStringLiteral("HTTP ") + QString::number(*r.httpStatus));
+            } else if (const QJsonDocument doc = QJsonDocument::fromJson(r.body); doc.isObject()) {
+                const MarketEvaluation evaluation = evaluateMarketReply(doc.object());
+                if (evaluation.apiError) {
+                    // The game's own words, which may echo the request and its key.
+                    const QString message = redactedText(*evaluation.apiError, key);
+                    qCCritical(lcWatchlist, "Item %lld API error: %s", id, qUtf8Printable(message));
+                    updateItemError(itemId, message);
+                } else {
+                    qCDebug(lcWatchlist, "Item %lld: found %lld listings, lowest: %lld", id,
+                            static_cast<long long>(evaluation.listingCount),
+                            static_cast<long long>(evaluation.lowestPrice));
+                    if (evaluation.listingCount == 0)
+                        updateItemError(itemId, QStringLiteral("No listings"));
+                    else
+                        updateItemPrice(itemId, evaluation.lowestPrice,
+                                        evaluation.lowestPriceQuantity,
+                                        evaluation.secondLowestPrice);
+                }
             }
-        }
-        done();
-    });
+            done();
+        });
 }
 
 void Watchlist::updateItemPrice(qint64 itemId, qint64 lowestPrice, qint64 lowestPriceQuantity,

@@ -1,5 +1,6 @@
 #include "core/util/logging.h"
 
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 namespace quillmere {
@@ -21,6 +22,21 @@ QString redactedUrl(const QUrl &url) {
         copy.setQuery(query);
     }
     return copy.toString();
+}
+
+QString redactedText(const QString &text, const QString &knownKey) {
+    // The value runs to the next separator of a query, a quote or white space.
+    static const QRegularExpression keyValue(QStringLiteral("(key(?:=|%3D))[^&#\\s\"'<>]+"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QString result = text;
+    if (!knownKey.isEmpty()) {
+        result.replace(knownKey, QStringLiteral("***"));
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(knownKey));
+        if (encoded != knownKey)
+            result.replace(encoded, QStringLiteral("***"));
+    }
+    result.replace(keyValue, QStringLiteral("\\1***"));
+    return result;
 }
 
 } // namespace quillmere

@@ -18,4 +18,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcWatchlist)
 // An address fit for a log line: the value of every `key` query item is masked.
 QString redactedUrl(const QUrl &url);
 
+// Text from outside (a server's error message, a reply excerpt, a transport error) made fit to
+// show or log: every "key=..." value is masked, and so is each occurrence of `knownKey` when one
+// is given, wherever the server echoed it.
+QString redactedText(const QString &text, const QString &knownKey = QString());
+
 } // namespace quillmere

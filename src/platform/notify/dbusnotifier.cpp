@@ -18,13 +18,6 @@ const QString service = QStringLiteral("org.freedesktop.Notifications");
 const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString interfaceName = QStringLiteral("org.freedesktop.Notifications");
 
-QStringList travelAlertIdentifierList() {
-    QStringList ids;
-    for (const char *id : travelAlertIdentifiers)
-        ids.append(QLatin1String(id));
-    return ids;
-}
-
 } // namespace
 
 DBusNotifier::DBusNotifier(const QDBusConnection &bus, UrlOpener &opener, const Clock &clock,
@@ -199,9 +192,9 @@ void DBusNotifier::scheduleNotification(const QString &title, const QString &bod
                 printedInstant(wholeSeconds));
 }
 
-void DBusNotifier::cancelTravelNotifications() {
+void DBusNotifier::cancelTravelNotifications(const QStringList &identifiers) {
     QString error;
-    if (!m_scheduler.withdraw(travelAlertIdentifierList(), &error))
+    if (!m_scheduler.withdraw(identifiers, &error))
         m_writeLine(QStringLiteral("Scheduled notification error: ") + error);
     m_writeLine(QStringLiteral("Cancelled travel notifications"));
 }

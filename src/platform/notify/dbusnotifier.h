@@ -44,7 +44,7 @@ public:
     void send(const QString &title, const QString &body, NotificationType type) override;
     void scheduleNotification(const QString &title, const QString &body, NotificationType type,
                               const QDateTime &at, const QString &identifier) override;
-    void cancelTravelNotifications() override;
+    void cancelTravelNotifications(const QStringList &identifiers) override;
 
     // How long any call to the server may take before it counts as failed.
     void setCallTimeout(std::chrono::milliseconds timeout) { m_callTimeout = timeout; }

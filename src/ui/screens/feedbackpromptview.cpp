@@ -2,6 +2,7 @@
 
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
+#include "core/state/feedbackprompt.h"
 #include "ui/style/theme.h"
 #include "ui/style/transparency.h"
 #include "ui/widgets/symbolbutton.h"
@@ -81,9 +82,12 @@ FeedbackPromptView::FeedbackPromptView(AppState &state, QWidget *parent)
     later->setPadding({8, 2, 8, 2});
     layout->addWidget(later, 0, Qt::AlignHCenter);
 
-    connect(m_positive, &SymbolButton::clicked, &m_state, &AppState::feedbackRespondedPositive);
-    connect(m_negative, &SymbolButton::clicked, &m_state, &AppState::feedbackRespondedNegative);
-    connect(later, &SymbolButton::clicked, &m_state, &AppState::feedbackDismissed);
+    FeedbackPrompt *feedback = &m_state.feedback();
+    connect(m_positive, &SymbolButton::clicked, feedback,
+            &FeedbackPrompt::feedbackRespondedPositive);
+    connect(m_negative, &SymbolButton::clicked, feedback,
+            &FeedbackPrompt::feedbackRespondedNegative);
+    connect(later, &SymbolButton::clicked, feedback, &FeedbackPrompt::feedbackDismissed);
 
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(16);

@@ -452,8 +452,7 @@ QWidget *SettingsScreen::buildFooter() {
 
 void SettingsScreen::saveAndConnect() {
     // The field keeps what was typed; only the stored key loses surrounding whitespace.
-    m_state.setApiKey(m_keyField->text().trimmed());
-    m_state.refreshNow();
+    m_state.connectWithKey(m_keyField->text().trimmed());
 }
 
 void SettingsScreen::openTornProfile() {

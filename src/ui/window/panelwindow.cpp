@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
@@ -107,6 +108,10 @@ PanelWindow::PanelWindow(const ScreenContext &context, ApiKeyStore &apiKeys,
     });
 
     connect(&m_state, &AppState::apiKeyChanged, this, &PanelWindow::updateRoute);
+    connect(&m_apiKeys, &ApiKeyStore::readyChanged, this, [this] {
+        updateRoute();
+        updateOverlays();
+    });
     connect(&m_state, &AppState::lastUpdatedChanged, this, [this] {
         updateHeader();
         updateOverlays();
@@ -264,7 +269,10 @@ void PanelWindow::setHeaderBadge(const QString &text) {
 
 void PanelWindow::updateRoute() {
     const bool hasKey = m_state.hasApiKey();
-    if (m_showSettings || !hasKey) {
+    // Until the key store has answered, a stored key may still come: the tabs wait under the
+    // loading overlay rather than flash the first-run screen.
+    const bool noKey = m_apiKeys.isReady() && !hasKey;
+    if (m_showSettings || noKey) {
         if (!m_settings) {
             m_settings = new SettingsScreen(m_context, m_apiKeys, std::nullopt, m_route);
             m_route->addWidget(m_settings);
@@ -289,7 +297,8 @@ void PanelWindow::updateHeader() {
 
 void PanelWindow::updateOverlays() {
     // The loading overlay only covers the wait for the very first data.
-    const bool loading = m_state.isLoading() && !m_state.lastUpdated().isValid();
+    const bool loading =
+        (!m_apiKeys.isReady() || m_state.isLoading()) && !m_state.lastUpdated().isValid();
     m_loadingOverlay->setVisible(loading);
     m_column->setEnabled(!loading);
     m_feedbackOverlay->setVisible(m_state.showFeedbackPrompt());
@@ -343,18 +352,25 @@ void PanelWindow::showEvent(QShowEvent *event) {
         contentAppeared();
 }
 
+void PanelWindow::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        ++m_appearance;
+}
+
 void PanelWindow::contentAppeared() {
     m_state.startPolling();
     QPointer<PanelWindow> self(this);
-    const auto checkUpdates = [self] {
-        if (!self)
+    const quint64 appearance = ++m_appearance;
+    const auto checkUpdates = [self, appearance] {
+        if (!self || self->m_appearance != appearance)
             return;
         // The answer may come from anywhere; the check runs on our thread, and only while the
         // window is still there.
         QMetaObject::invokeMethod(
             self.data(),
-            [self] {
-                if (self)
+            [self, appearance] {
+                if (self && self->m_appearance == appearance)
                     self->m_state.checkForAppUpdates();
             },
             Qt::QueuedConnection);

@@ -71,6 +71,7 @@ Q_SIGNALS:
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -100,6 +101,9 @@ private:
     // A click on the tray icon first takes focus away (hiding the panel), then toggles it; that
     // click must not reopen the panel at once.
     QElapsedTimer m_sinceFocusHide;
+    // Counts appearances; the permission-then-release-check of an appearance that has since
+    // ended (the panel was hidden) is dropped.
+    quint64 m_appearance = 0;
 
     QWidget *m_column = nullptr;
     PageStack *m_route = nullptr;
