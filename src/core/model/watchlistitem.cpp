@@ -22,6 +22,11 @@ QJsonObject toJson(const WatchlistItem &item) {
         object.insert(QLatin1String("lastUpdated"), toReferenceSeconds(*item.lastUpdated));
     if (item.error)
         object.insert(QLatin1String("error"), *item.error);
+    // Written only when used, so lists without alerts look as they always did.
+    if (item.targetPrice)
+        object.insert(QLatin1String("targetPrice"), *item.targetPrice);
+    if (item.alertFired)
+        object.insert(QLatin1String("alertFired"), true);
     return object;
 }
 
@@ -36,6 +41,12 @@ std::optional<WatchlistItem> decodeWatchlistItem(const QJsonObject &object) {
     item.secondLowestPrice = reader.optionalInteger(QLatin1String("secondLowestPrice")).value_or(0);
     item.lastUpdated = reader.optionalInstant(QLatin1String("lastUpdated"));
     item.error = reader.optionalString(QLatin1String("error"));
+    // The alert keys are read leniently: a hand-edited value there must not cost the list.
+    item.targetPrice =
+        JsonFieldReader::integerValue(object.value(QLatin1String("targetPrice")));
+    if (item.targetPrice && *item.targetPrice <= 0)
+        item.targetPrice.reset();
+    item.alertFired = object.value(QLatin1String("alertFired")).toBool(false);
     if (!reader.ok())
         return std::nullopt;
     return item;

@@ -73,6 +73,17 @@ void SettingsStore::setPreferredBrowser(const QString &browser) {
     Q_EMIT preferredBrowserChanged(browser);
 }
 
+bool SettingsStore::priceAlerts() const {
+    return m_settings.value(keys::priceAlerts, true).toBool();
+}
+
+void SettingsStore::setPriceAlerts(bool on) {
+    if (m_settings.contains(keys::priceAlerts) && priceAlerts() == on)
+        return;
+    write(keys::priceAlerts, on);
+    Q_EMIT priceAlertsChanged(on);
+}
+
 std::optional<QByteArray> SettingsStore::document(const QString &key) const {
     if (!m_settings.contains(key))
         return std::nullopt;

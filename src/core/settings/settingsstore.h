@@ -20,6 +20,7 @@ inline const QString travelNotificationSettings = QStringLiteral("travelNotifica
 inline const QString watchlist = QStringLiteral("watchlist");
 inline const QString appFeedbackState = QStringLiteral("appFeedbackState");
 inline const QString customShortcuts = QStringLiteral("customShortcuts");
+inline const QString priceAlerts = QStringLiteral("priceAlerts");
 } // namespace keys
 
 // The one owner of the settings file (INI). Every write is saved at once and announced through
@@ -35,6 +36,7 @@ class SettingsStore final : public QObject {
                    reduceTransparencyChanged)
     Q_PROPERTY(QString preferredBrowser READ preferredBrowser WRITE setPreferredBrowser NOTIFY
                    preferredBrowserChanged)
+    Q_PROPERTY(bool priceAlerts READ priceAlerts WRITE setPriceAlerts NOTIFY priceAlertsChanged)
 public:
     // `filePath` is the INI file; its folder is created on the first write.
     explicit SettingsStore(const QString &filePath, QObject *parent = nullptr);
@@ -51,6 +53,9 @@ public:
     void setReduceTransparency(bool on);
     QString preferredBrowser() const;
     void setPreferredBrowser(const QString &browser);
+    // Watched items with a target price raise alerts (on unless switched off).
+    bool priceAlerts() const;
+    void setPriceAlerts(bool on);
 
     // A stored JSON document (kept as readable text in the file); empty when absent.
     std::optional<QByteArray> document(const QString &key) const;
@@ -68,6 +73,7 @@ Q_SIGNALS:
     void appearanceModeChanged(const QString &mode);
     void reduceTransparencyChanged(bool on);
     void preferredBrowserChanged(const QString &browser);
+    void priceAlertsChanged(bool on);
 
 private:
     void write(const QString &key, const QVariant &value);

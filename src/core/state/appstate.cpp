@@ -10,6 +10,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/state/factionfetch.h"
 #include "core/state/feedbackprompt.h"
+#include "core/state/pricealertrounds.h"
 #include "core/state/shortcutsmanager.h"
 #include "core/state/travelalertplanner.h"
 #include "core/state/travelcountdown.h"
@@ -43,6 +44,8 @@ AppState::AppState(AppServices services, QObject *parent)
     m_updateManager = new UpdateManager(m_services.session, m_services.config, {}, this);
     m_watchlist = new Watchlist(m_services.session, m_services.clock, m_services.settings,
                                 m_services.apiKeys, m_services.config, this);
+    m_priceAlerts = new PriceAlertRounds(*m_watchlist, m_services.notifier, m_services.settings,
+                                         m_services.config.gameSiteBase, {}, this);
     m_feedback = new FeedbackPrompt(m_services.clock, m_services.settings, m_services.urlOpener,
                                     m_services.config.gameSiteBase, this);
     m_travelCountdown = new TravelCountdown(m_services.clock, this);
@@ -323,9 +326,13 @@ void AppState::fetchFactionThenFinish(const QDateTime &start) {
     const auto url = TornAPI::factionURL(m_services.config.apiBase, apiKey());
     fetchFactionData(m_services.session, url, m_requestTimeout, this,
                      [this, start](std::optional<FactionData> faction) {
-                         if (faction && m_factionData != faction) {
-                             m_factionData = std::move(faction);
-                             Q_EMIT factionDataChanged();
+                         if (faction) {
+                             m_factionFetchTime = m_services.clock.now();
+                             if (m_factionData != faction) {
+                                 m_factionData = std::move(faction);
+                                 Q_EMIT factionDataChanged();
+                             }
+                             Q_EMIT factionFetchTimeChanged();
                          }
                          qCInfo(lcAppState, "Data fetch completed successfully");
                          finishFetch(start);

@@ -1,6 +1,10 @@
 #include "ui/screens/tabscreens.h"
 
+#include "ui/screens/attacksscreen.h"
+#include "ui/screens/factionscreen.h"
+#include "ui/screens/moneyscreen.h"
 #include "ui/screens/screencontext.h"
+#include "ui/screens/watchlistscreen.h"
 
 #include "ui/widgets/themedlabel.h"
 
@@ -26,16 +30,23 @@ QWidget *placeholderScreen(AppTab tab, QWidget *parent) {
 } // namespace
 
 QWidget *createTabScreen(AppTab tab, const ScreenContext &context, QWidget *parent) {
-    Q_UNUSED(context);
     QWidget *screen = nullptr;
     switch (tab) {
     case AppTab::status:
     case AppTab::travel:
-    case AppTab::money:
-    case AppTab::attacks:
-    case AppTab::faction:
-    case AppTab::watchlist:
         screen = placeholderScreen(tab, parent);
+        break;
+    case AppTab::money:
+        screen = new MoneyScreen(context, parent);
+        break;
+    case AppTab::attacks:
+        screen = new AttacksScreen(context, parent);
+        break;
+    case AppTab::faction:
+        screen = new FactionScreen(context, parent);
+        break;
+    case AppTab::watchlist:
+        screen = new WatchlistScreen(context, parent);
         break;
     }
     screen->setObjectName(toString(tab).toLower() + QStringLiteral("ScreenWidget"));
