@@ -349,6 +349,23 @@ QWidget *SettingsScreen::buildPreferences() {
     layout->addLayout(transparencyRow);
     connect(m_transparencySwitch, &ToggleSwitch::clicked, this,
             [this](bool on) { m_state.settings().setReduceTransparency(on); });
+
+    auto *priceAlertRow = preferenceRow(QStringLiteral("bell.fill"), block);
+    priceAlertRow->addWidget(new ThemedLabel(QStringLiteral("Price Alerts"), FontRole::body));
+    priceAlertRow->addStretch(1);
+    m_priceAlertSwitch = new ToggleSwitch(block);
+    m_priceAlertSwitch->setObjectName(QStringLiteral("priceAlertsToggleSwitch"));
+    m_priceAlertSwitch->setText(QStringLiteral("Price Alerts"));
+    m_priceAlertSwitch->setChecked(m_state.settings().priceAlerts());
+    priceAlertRow->addWidget(m_priceAlertSwitch);
+    layout->addLayout(priceAlertRow);
+    connect(m_priceAlertSwitch, &ToggleSwitch::clicked, this,
+            [this](bool on) { m_state.settings().setPriceAlerts(on); });
+    connect(&m_state.settings(), &SettingsStore::priceAlertsChanged, m_priceAlertSwitch,
+            [this](bool on) {
+                const QSignalBlocker blocker(m_priceAlertSwitch);
+                m_priceAlertSwitch->setChecked(on);
+            });
     return block;
 }
 
