@@ -127,7 +127,7 @@ WatchlistPriceRow::WatchlistPriceRow(const WatchlistItem &item, QWidget *parent)
                                NamedColor::secondary, this);
     m_alertButton->setCheckable(true);
     connect(m_alertButton, &SymbolButton::clicked, this,
-            [this] { setEditingAlert(!isEditingAlert()); });
+            [this](bool checked) { setEditingAlert(checked); });
     row->addWidget(m_alertButton);
     m_remove = iconButton(QStringLiteral("removeItemButton"), QStringLiteral("xmark.circle.fill"),
                           NamedColor::gray, this);
