@@ -50,10 +50,9 @@ private Q_SLOTS:
         server.setReply(u"v2/market/206"_s, LoopbackReply::json(market(840'000)));
 
         SettingsStore settings(dir.filePath(u"quillmere.conf"_s));
-        settings.setDocument(keys::watchlist,
-                             R"([{"id":206,"name":"Xanax","lowestPrice":0,)"
-                             R"("lowestPriceQuantity":0,"secondLowestPrice":0,)"
-                             R"("targetPrice":900000}])");
+        settings.setDocument(keys::watchlist, R"([{"id":206,"name":"Xanax","lowestPrice":0,)"
+                                              R"("lowestPriceQuantity":0,"secondLowestPrice":0,)"
+                                              R"("targetPrice":900000}])");
         MemoryCredentialStore keyring;
         keyring.entries.insert(u"apiKey"_s, u"TESTKEY0123456789"_s);
         ApiKeyStore apiKeys(keyring, settings);
@@ -101,9 +100,10 @@ private Q_SLOTS:
 
         // The mock numbers notifications from 1.
         QVERIFY(bus.emitServerSignal(u"ActionInvoked"_s, u"us"_s, {uint(1), u"default"_s}));
-        QTRY_COMPARE(opener.opened,
-                     QList<QUrl>{QUrl(
-                         u"https://game.invalid/page.php?sid=ItemMarket#/market/view=item&itemID=206"_s)});
+        QTRY_COMPARE(
+            opener.opened,
+            QList<QUrl>{QUrl(
+                u"https://game.invalid/page.php?sid=ItemMarket#/market/view=item&itemID=206"_s)});
     }
 };
 

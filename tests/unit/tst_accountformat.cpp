@@ -53,8 +53,7 @@ void TestAccountFormat::money_data() {
     // The symbol goes where the locale puts it, with its own grouping and spacing.
     QTest::newRow("de_DE grouping") << "de_DE" << qint64(1'234'567) << "1.234.567\u00A0$";
     QTest::newRow("de_DE zero") << "de_DE" << qint64(0) << "0\u00A0$";
-    QTest::newRow("fr_FR grouping")
-        << "fr_FR" << qint64(1'234'567) << "1\u202F234\u202F567\u00A0$";
+    QTest::newRow("fr_FR grouping") << "fr_FR" << qint64(1'234'567) << "1\u202F234\u202F567\u00A0$";
 }
 
 void TestAccountFormat::money() {
@@ -189,8 +188,8 @@ void TestAccountFormat::chainCountdown_data() {
     QTest::newRow("ran out") << qint64(30) << qint64(45'000) << qint64(0);
     QTest::newRow("clock set back") << qint64(90) << qint64(-10'000) << qint64(90);
     // An absolute expiry time is counted against the clock itself.
-    QTest::newRow("absolute time") << received.toSecsSinceEpoch() + 200 << qint64(20'000)
-                                   << qint64(180);
+    QTest::newRow("absolute time")
+        << received.toSecsSinceEpoch() + 200 << qint64(20'000) << qint64(180);
     QTest::newRow("absolute time passed")
         << received.toSecsSinceEpoch() + 10 << qint64(20'000) << qint64(0);
 }

@@ -27,11 +27,11 @@ private Q_SLOTS:
         QTest::newRow("no target") << none << false << qint64(100) << false << false;
         QTest::newRow("above the target") << target << false << qint64(950'000) << false << false;
         QTest::newRow("crosses below") << target << false << qint64(850'000) << true << true;
-        QTest::newRow("exactly at the target") << target << false << qint64(900'000) << true
-                                               << true;
+        QTest::newRow("exactly at the target")
+            << target << false << qint64(900'000) << true << true;
         QTest::newRow("stays below") << target << true << qint64(800'000) << false << true;
-        QTest::newRow("rises above, re-arms") << target << true << qint64(900'001) << false
-                                              << false;
+        QTest::newRow("rises above, re-arms")
+            << target << true << qint64(900'001) << false << false;
         // No price (no listings come through as an error, not as 0) changes nothing.
         QTest::newRow("no price, armed") << target << false << qint64(0) << false << false;
         QTest::newRow("no price, fired") << target << true << qint64(0) << false << true;

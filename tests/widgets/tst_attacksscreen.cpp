@@ -37,8 +37,8 @@ QByteArray oneAttack(const QString &result, qint64 attacker, qint64 endedAgo, qi
         attack.insert(u"attacker_id"_s, attacker);
     if (!result.isEmpty())
         attack.insert(u"result"_s, result);
-    return QJsonDocument(QJsonObject{{u"player_id"_s, me},
-                                     {u"attacks"_s, QJsonObject{{u"abc"_s, attack}}}})
+    return QJsonDocument(
+               QJsonObject{{u"player_id"_s, me}, {u"attacks"_s, QJsonObject{{u"abc"_s, attack}}}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -86,8 +86,7 @@ private Q_SLOTS:
         QVERIFY(!tab.shown(u"battleStatsWidget"_s));
         // The attacks card and the shortcuts do not wait for the stats.
         QVERIFY(tab.shown(u"noAttacksLabel"_s));
-        QTest::mouseClick(tab.screen->findChild<ActionButton *>(u"attackButton"_s),
-                          Qt::LeftButton);
+        QTest::mouseClick(tab.screen->findChild<ActionButton *>(u"attackButton"_s), Qt::LeftButton);
         // The attack page with nothing after user2ID=.
         QCOMPARE(tab.harness.opener.opened,
                  QList<QUrl>{QUrl(u"https://game.invalid/loader.php?sid=attack&user2ID="_s)});
@@ -161,26 +160,26 @@ private Q_SLOTS:
         QTest::newRow("hospitalized, defending")
             << u"Hospitalized"_s << qint64(55) << u"xmark.circle.fill"_s << NamedColor::red << left
             << NamedColor::orange << u"Rival"_s;
-        QTest::newRow("mugged, attacking") << u"Mugged"_s << me << u"dollarsign.circle.fill"_s
-                                           << NamedColor::green << right << NamedColor::blue
-                                           << u"Target"_s;
-        QTest::newRow("lost, defending") << u"Lost"_s << qint64(55) << u"shield.checkered"_s
-                                         << NamedColor::green << left << NamedColor::orange
-                                         << u"Rival"_s;
+        QTest::newRow("mugged, attacking")
+            << u"Mugged"_s << me << u"dollarsign.circle.fill"_s << NamedColor::green << right
+            << NamedColor::blue << u"Target"_s;
+        QTest::newRow("lost, defending")
+            << u"Lost"_s << qint64(55) << u"shield.checkered"_s << NamedColor::green << left
+            << NamedColor::orange << u"Rival"_s;
         QTest::newRow("escape, attacking")
             << u"Escape"_s << me << u"figure.run"_s << NamedColor::orange << right
             << NamedColor::blue << u"Target"_s;
-        QTest::newRow("stalemate") << u"Stalemate"_s << me << u"equal.circle.fill"_s
-                                   << NamedColor::orange << right << NamedColor::blue
-                                   << u"Target"_s;
+        QTest::newRow("stalemate")
+            << u"Stalemate"_s << me << u"equal.circle.fill"_s << NamedColor::orange << right
+            << NamedColor::blue << u"Target"_s;
         QTest::newRow("assist") << u"Assist"_s << qint64(55) << u"person.2.fill"_s
                                 << NamedColor::blue << left << NamedColor::orange << u"Rival"_s;
         QTest::newRow("lower case is unknown")
             << u"hospitalized"_s << me << u"questionmark.circle"_s << NamedColor::gray << right
             << NamedColor::blue << u"Target"_s;
-        QTest::newRow("hidden attacker") << u"Attacked"_s << qint64(0) << u"xmark.circle.fill"_s
-                                         << NamedColor::red << left << NamedColor::orange
-                                         << u"Rival"_s;
+        QTest::newRow("hidden attacker")
+            << u"Attacked"_s << qint64(0) << u"xmark.circle.fill"_s << NamedColor::red << left
+            << NamedColor::orange << u"Rival"_s;
     }
 
     void rowLooks() {
@@ -234,9 +233,9 @@ private Q_SLOTS:
         QVERIFY(tab.reply(oneAttack(u"Mugged"_s, me, 120, tab.now())));
         QCOMPARE(unreadableTexts(tab.screen.get()), QStringList());
         const QStringList texts = accessibleTexts(tab.screen.get());
-        for (const QString &text : {u"Battle Stats"_s, u"Strength"_s, u"Recent Attacks"_s,
-                                    u"Target"_s, u"2m"_s, u"Mugged, you attacked, 2m ago"_s,
-                                    u"Hospital"_s, u"Bounties"_s})
+        for (const QString &text :
+             {u"Battle Stats"_s, u"Strength"_s, u"Recent Attacks"_s, u"Target"_s, u"2m"_s,
+              u"Mugged, you attacked, 2m ago"_s, u"Hospital"_s, u"Bounties"_s})
             QVERIFY2(texts.contains(text), qPrintable(text));
     }
 };

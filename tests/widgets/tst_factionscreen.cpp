@@ -30,9 +30,7 @@ struct FactionTab {
         harness.server.setReply(u"faction/"_s, LoopbackReply::json(body));
         return harness.refresh();
     }
-    ThemedLabel *label(const QString &name) const {
-        return screen->findChild<ThemedLabel *>(name);
-    }
+    ThemedLabel *label(const QString &name) const { return screen->findChild<ThemedLabel *>(name); }
     bool shown(const QString &name) const {
         const QWidget *child = screen->findChild<QWidget *>(name);
         return child && child->isVisibleTo(screen.get());
@@ -70,10 +68,12 @@ private Q_SLOTS:
         QVERIFY(tab.shown(u"armoryCardWidget"_s));
         for (const QString &name : {u"armoryXanaxButton"_s, u"warsButton"_s})
             QTest::mouseClick(tab.screen->findChild<ActionButton *>(name), Qt::LeftButton);
-        QCOMPARE(tab.harness.opener.opened,
-                 (QList<QUrl>{
-                     QUrl(u"https://game.invalid/factions.php?step=your#/tab=armoury&start=0&sub=donate"_s),
-                     QUrl(u"https://game.invalid/factions.php?step=your#/tab=wars"_s)}));
+        QCOMPARE(
+            tab.harness.opener.opened,
+            (QList<QUrl>{
+                QUrl(
+                    u"https://game.invalid/factions.php?step=your#/tab=armoury&start=0&sub=donate"_s),
+                QUrl(u"https://game.invalid/factions.php?step=your#/tab=wars"_s)}));
     }
 
     void header() {
@@ -97,14 +97,12 @@ private Q_SLOTS:
         QTest::addColumn<NamedColor>("colour");
         QTest::newRow("no chain") << qint64(0) << qint64(0) << false << QString()
                                   << NamedColor::red;
-        QTest::newRow("one hit, run out") << qint64(1) << qint64(0) << true << u"0:00"_s
-                                          << NamedColor::red;
+        QTest::newRow("one hit, run out")
+            << qint64(1) << qint64(0) << true << u"0:00"_s << NamedColor::red;
         QTest::newRow("59") << qint64(5) << qint64(59) << true << u"0:59"_s << NamedColor::red;
         QTest::newRow("60") << qint64(5) << qint64(60) << true << u"1:00"_s << NamedColor::orange;
-        QTest::newRow("179") << qint64(5) << qint64(179) << true << u"2:59"_s
-                             << NamedColor::orange;
-        QTest::newRow("180") << qint64(5) << qint64(180) << true << u"3:00"_s
-                             << NamedColor::green;
+        QTest::newRow("179") << qint64(5) << qint64(179) << true << u"2:59"_s << NamedColor::orange;
+        QTest::newRow("180") << qint64(5) << qint64(180) << true << u"3:00"_s << NamedColor::green;
     }
 
     void chainBlock() {

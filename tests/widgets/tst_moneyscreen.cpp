@@ -75,8 +75,7 @@ private Q_SLOTS:
             << QStringList{u"$1,000,000"_s, u"$1,234,567"_s, u"0"_s, u"0"_s, u"0"_s};
         // Points, tokens and Cayman are plain digits: no grouping, no currency sign.
         QTest::newRow("plain figures")
-            << QByteArray(
-                   R"({"player_id":1,"points":1234567,"donator":42,"cayman_bank":2500000})")
+            << QByteArray(R"({"player_id":1,"points":1234567,"donator":42,"cayman_bank":2500000})")
             << QStringList{u"$0"_s, u"$0"_s, u"1234567"_s, u"42"_s, u"2500000"_s};
     }
 
@@ -98,9 +97,12 @@ private Q_SLOTS:
     void shortcutsOpenTheirPages_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("page");
-        QTest::newRow("send money") << "sendMoneyButton" << "https://game.invalid/sendcash.php";
-        QTest::newRow("bazaar") << "bazaarButton" << "https://game.invalid/bazaar.php";
-        QTest::newRow("bank") << "bankButton" << "https://game.invalid/bank.php";
+        QTest::newRow("send money") << "sendMoneyButton"
+                                    << "https://game.invalid/sendcash.php";
+        QTest::newRow("bazaar") << "bazaarButton"
+                                << "https://game.invalid/bazaar.php";
+        QTest::newRow("bank") << "bankButton"
+                              << "https://game.invalid/bank.php";
     }
 
     void shortcutsOpenTheirPages() {

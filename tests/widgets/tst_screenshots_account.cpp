@@ -120,16 +120,15 @@ void TestAccountScreenshots::render_data() {
 
 std::unique_ptr<QWidget> TestAccountScreenshots::frame(Scene &scene, AppTab tab, bool reduce) {
     scene.harness.settings->setReduceTransparency(reduce);
-    auto panel = std::make_unique<PanelWindow>(scene.harness.screenContext(),
-                                               *scene.harness.apiKeys,
-                                               [](std::function<void()> done) { done(); });
+    auto panel =
+        std::make_unique<PanelWindow>(scene.harness.screenContext(), *scene.harness.apiKeys,
+                                      [](std::function<void()> done) { done(); });
     panel->show();
     // The panel fetches as it opens; let that settle before the picture.
-    [[maybe_unused]] const bool settled =
-        QTest::qWaitFor([&] {
-            return !scene.harness.server.requestsFor(QStringLiteral("user/")).isEmpty() &&
-                   !scene.harness.state->isLoading();
-        });
+    [[maybe_unused]] const bool settled = QTest::qWaitFor([&] {
+        return !scene.harness.server.requestsFor(QStringLiteral("user/")).isEmpty() &&
+               !scene.harness.state->isLoading();
+    });
     panel->setCurrentTab(tab);
     return panel;
 }
@@ -148,9 +147,9 @@ void TestAccountScreenshots::render() {
     applyAppearance(*qApp, mode);
 
     const QList<std::pair<AppTab, QString>> tabs{{AppTab::money, QStringLiteral("money")},
-                                                  {AppTab::attacks, QStringLiteral("attacks")},
-                                                  {AppTab::faction, QStringLiteral("faction")},
-                                                  {AppTab::watchlist, QStringLiteral("watchlist")}};
+                                                 {AppTab::attacks, QStringLiteral("attacks")},
+                                                 {AppTab::faction, QStringLiteral("faction")},
+                                                 {AppTab::watchlist, QStringLiteral("watchlist")}};
     for (const auto &[tab, name] : tabs) {
         Scene empty(false);
         auto root = frame(empty, tab, reduce);
@@ -162,7 +161,8 @@ void TestAccountScreenshots::render() {
         auto root = frame(full, tab, reduce);
         QVERIFY(save(root.get(), name + QStringLiteral("-full")));
         if (tab == AppTab::watchlist) {
-            auto *row = root->findChild<WatchlistPriceRow *>(QStringLiteral("watchlistRow370Widget"));
+            auto *row =
+                root->findChild<WatchlistPriceRow *>(QStringLiteral("watchlistRow370Widget"));
             QVERIFY(row);
             row->setEditingAlert(true);
             QVERIFY(save(root.get(), name + QStringLiteral("-alert-editor")));

@@ -26,7 +26,8 @@ Q_DECLARE_METATYPE(quillmere::WatchlistItem)
 namespace {
 
 QByteArray market(qint64 price, qint64 amount, std::optional<qint64> second = std::nullopt) {
-    QByteArray listings = QStringLiteral(R"({"price":%1,"amount":%2})").arg(price).arg(amount).toUtf8();
+    QByteArray listings =
+        QStringLiteral(R"({"price":%1,"amount":%2})").arg(price).arg(amount).toUtf8();
     if (second)
         listings += QStringLiteral(R"(,{"price":%1,"amount":1})").arg(*second).toUtf8();
     return R"({"itemmarket":{"listings":[)" + listings + "]}}";
@@ -155,15 +156,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("quantity"); // empty: not shown
         QTest::addColumn<QString>("difference");
         using S = WatchlistPriceRow::Status;
-        QTest::newRow("cheaper by 50") << item(1, u"A"_s, 850, 1, 900) << int(S::price) << u"$850"_s
-                                       << QString() << u"+$50"_s;
+        QTest::newRow("cheaper by 50")
+            << item(1, u"A"_s, 850, 1, 900) << int(S::price) << u"$850"_s << QString() << u"+$50"_s;
         QTest::newRow("quantity two") << item(1, u"A"_s, 850'000, 2, 850'000) << int(S::price)
                                       << u"$850K"_s << u"x2"_s << QString();
-        QTest::newRow("no second listing")
-            << item(1, u"A"_s, 1'250'000, 7, 0) << int(S::price) << u"$1.2M"_s << u"x7"_s
-            << QString();
-        QTest::newRow("not priced yet") << item(1, u"A"_s) << int(S::loading) << QString()
-                                        << QString() << QString();
+        QTest::newRow("no second listing") << item(1, u"A"_s, 1'250'000, 7, 0) << int(S::price)
+                                           << u"$1.2M"_s << u"x7"_s << QString();
+        QTest::newRow("not priced yet")
+            << item(1, u"A"_s) << int(S::loading) << QString() << QString() << QString();
     }
 
     void rowStatus() {
@@ -231,9 +231,10 @@ private Q_SLOTS:
         tab.show();
         WatchlistPriceRow *row = tab.screen->rowFor(206);
         QTest::mouseClick(row->findChild<SymbolButton *>(u"openItemButton"_s), Qt::LeftButton);
-        QCOMPARE(tab.harness.opener.opened,
-                 QList<QUrl>{QUrl(
-                     u"https://game.invalid/page.php?sid=ItemMarket#/market/view=item&itemID=206"_s)});
+        QCOMPARE(
+            tab.harness.opener.opened,
+            QList<QUrl>{QUrl(
+                u"https://game.invalid/page.php?sid=ItemMarket#/market/view=item&itemID=206"_s)});
         QTest::mouseClick(row->findChild<SymbolButton *>(u"removeItemButton"_s), Qt::LeftButton);
         QCOMPARE(tab.harness.state->watchlistItems().size(), 1);
         QCOMPARE(tab.harness.state->watchlistItems().first().id, 367);
@@ -287,8 +288,9 @@ private Q_SLOTS:
         QCOMPARE(sent.title, u"Price Alert: Xanax"_s);
         QCOMPARE(sent.body, u"$850K on the market (target $900K)"_s);
         QVERIFY(sent.type == NotificationType::priceAlert);
-        QCOMPARE(sent.page,
-                 QUrl(u"https://game.invalid/page.php?sid=ItemMarket#/market/view=item&itemID=206"_s));
+        QCOMPARE(
+            sent.page,
+            QUrl(u"https://game.invalid/page.php?sid=ItemMarket#/market/view=item&itemID=206"_s));
         QCOMPARE(tab.harness.notifier.sent.last().body, u"$900K on the market (target $900K)"_s);
         // A fired alert stays fired across a restart: no repeat for the same crossing.
         tab.harness.makeState();
@@ -352,17 +354,16 @@ private Q_SLOTS:
         target.targetPrice = 900;
         WatchlistTab tab({target, failed, item(617, u"Donator Pack"_s)});
         for (qint64 id : {206, 367, 617})
-            tab.harness.server.setReply(
-                marketPath(id),
-                LoopbackReply::withBehaviour(LoopbackReply::Behaviour::NeverAnswer));
+            tab.harness.server.setReply(marketPath(id), LoopbackReply::withBehaviour(
+                                                            LoopbackReply::Behaviour::NeverAnswer));
         tab.show();
         QCOMPARE(unreadableTexts(tab.screen.get()), QStringList());
         const QStringList texts = accessibleTexts(tab.screen.get());
         for (const QString &text :
              {u"Price Watch"_s, u"Refresh prices"_s, u"Add item"_s, u"Remove Xanax"_s,
               u"Remove FHC"_s, u"Price alert for Xanax"_s, u"$850"_s, u"x3"_s, u"+$50"_s,
-              u"No listings"_s, u"Loading price"_s, u"Alert at or below $900"_s,
-              u"Item Market"_s, u"Points"_s})
+              u"No listings"_s, u"Loading price"_s, u"Alert at or below $900"_s, u"Item Market"_s,
+              u"Points"_s})
             QVERIFY2(texts.contains(text), qPrintable(text));
         QTest::mouseClick(tab.button(u"addItemButton"_s), Qt::LeftButton);
         QCOMPARE(unreadableTexts(tab.screen.get()), QStringList());

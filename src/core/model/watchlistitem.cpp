@@ -42,8 +42,7 @@ std::optional<WatchlistItem> decodeWatchlistItem(const QJsonObject &object) {
     item.lastUpdated = reader.optionalInstant(QLatin1String("lastUpdated"));
     item.error = reader.optionalString(QLatin1String("error"));
     // The alert keys are read leniently: a hand-edited value there must not cost the list.
-    item.targetPrice =
-        JsonFieldReader::integerValue(object.value(QLatin1String("targetPrice")));
+    item.targetPrice = JsonFieldReader::integerValue(object.value(QLatin1String("targetPrice")));
     if (item.targetPrice && *item.targetPrice <= 0)
         item.targetPrice.reset();
     item.alertFired = object.value(QLatin1String("alertFired")).toBool(false);

@@ -141,9 +141,8 @@ void AttacksScreen::updateAttacks() {
 
 void AttacksScreen::openOpponent(const AttackRow &row) {
     if (const auto id = row.opponentId())
-        openIfValid(m_context.opener,
-                    m_context.site.pageText(QStringLiteral("profiles.php?XID=") +
-                                            QString::number(*id)));
+        openIfValid(m_context.opener, m_context.site.pageText(QStringLiteral("profiles.php?XID=") +
+                                                              QString::number(*id)));
 }
 
 } // namespace quillmere

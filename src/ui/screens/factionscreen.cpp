@@ -133,8 +133,7 @@ void FactionScreen::update() {
     }
     m_card->titleLabel()->setText(faction->name);
     m_card->setAccessibleName(faction->name);
-    m_id->setText(QStringLiteral("[") + QString::number(faction->factionId) +
-                  QStringLiteral("]"));
+    m_id->setText(QStringLiteral("[") + QString::number(faction->factionId) + QStringLiteral("]"));
     m_respect->setText(formatNumber(faction->respect));
     const FactionChain &chain = faction->chain;
     m_chain->setVisible(chain.current >= 1);
@@ -150,8 +149,8 @@ void FactionScreen::updateChain() {
         m_tick.reset();
         return;
     }
-    m_chainSeconds = chainSecondsLeft(faction->chain, m_context.state.factionFetchTime(),
-                                      m_context.clock.now());
+    m_chainSeconds =
+        chainSecondsLeft(faction->chain, m_context.state.factionFetchTime(), m_context.clock.now());
     const NamedColor color = chainColor(m_chainSeconds);
     m_chainSymbol->setColorRole(color);
     m_chainTime->setColorRole(color);

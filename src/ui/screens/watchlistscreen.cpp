@@ -80,14 +80,14 @@ QWidget *WatchlistScreen::buildHeader() {
     row->setSpacing(6);
     row->addWidget(new SymbolLabel(QStringLiteral("chart.line.uptrend.xyaxis"), 14,
                                    NamedColor::green, header));
-    auto *title = new ThemedLabel(QStringLiteral("Price Watch"), FontRole::caption, std::nullopt,
-                                  header);
+    auto *title =
+        new ThemedLabel(QStringLiteral("Price Watch"), FontRole::caption, std::nullopt, header);
     title->setFontRole(FontRole::caption, QFont::Bold);
     row->addWidget(title);
     row->addStretch(1);
 
-    auto *refresh =
-        headerButton(QStringLiteral("refreshPricesButton"), QStringLiteral("Refresh prices"), header);
+    auto *refresh = headerButton(QStringLiteral("refreshPricesButton"),
+                                 QStringLiteral("Refresh prices"), header);
     refresh->setSymbol(QStringLiteral("arrow.clockwise"), 14, NamedColor::blue);
     connect(refresh, &SymbolButton::clicked, this,
             [this] { m_context.state.refreshWatchlistPrices(); });
@@ -95,8 +95,7 @@ QWidget *WatchlistScreen::buildHeader() {
 
     m_addToggle = headerButton(QStringLiteral("addItemButton"), QStringLiteral("Add item"), header);
     m_addToggle->setCheckable(true);
-    connect(m_addToggle, &SymbolButton::clicked, this,
-            [this] { setAddPanelOpen(!m_showAddItem); });
+    connect(m_addToggle, &SymbolButton::clicked, this, [this] { setAddPanelOpen(!m_showAddItem); });
     row->addWidget(m_addToggle);
     return header;
 }
@@ -148,8 +147,8 @@ QWidget *WatchlistScreen::buildEmptyState() {
     auto *layout = new QVBoxLayout(m_empty);
     layout->setContentsMargins(0, 20, 0, 20);
     layout->setSpacing(8);
-    layout->addWidget(new SymbolLabel(QStringLiteral("tag"), 22, NamedColor::secondary, m_empty),
-                      0, Qt::AlignHCenter);
+    layout->addWidget(new SymbolLabel(QStringLiteral("tag"), 22, NamedColor::secondary, m_empty), 0,
+                      Qt::AlignHCenter);
     layout->addWidget(new ThemedLabel(QStringLiteral("No items watched"), FontRole::caption,
                                       NamedColor::secondary, m_empty),
                       0, Qt::AlignHCenter);

@@ -92,8 +92,8 @@ void AttackRow::elideName() {
         m_nameLabel->setText(m_name);
         return;
     }
-    m_nameLabel->setText(QFontMetrics(m_nameLabel->font()).elidedText(m_name, Qt::ElideRight,
-                                                                        width));
+    m_nameLabel->setText(
+        QFontMetrics(m_nameLabel->font()).elidedText(m_name, Qt::ElideRight, width));
 }
 
 void AttackRow::paintEvent(QPaintEvent *event) {

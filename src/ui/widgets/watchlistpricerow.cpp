@@ -145,8 +145,8 @@ void WatchlistPriceRow::buildAlertLine(QLayout *layout) {
     auto *summary = new QHBoxLayout(m_alertSummary);
     summary->setContentsMargins(0, 0, 0, 0);
     summary->setSpacing(4);
-    summary->addWidget(new SymbolLabel(QStringLiteral("bell.fill"), 9, NamedColor::orange,
-                                       m_alertSummary));
+    summary->addWidget(
+        new SymbolLabel(QStringLiteral("bell.fill"), 9, NamedColor::orange, m_alertSummary));
     m_alertSummaryLabel =
         new ThemedLabel(QString(), FontRole::caption2, NamedColor::orange, m_alertSummary);
     m_alertSummaryLabel->setObjectName(QStringLiteral("alertSummaryLabel"));
