@@ -2,7 +2,11 @@
 #include "support/accessibletexts.h"
 #include "support/accountreplies.h"
 #include "support/appstateharness.h"
+#include "ui/screens/attacksscreen.h"
+#include "ui/screens/factionscreen.h"
 #include "ui/screens/moneyscreen.h"
+#include "ui/screens/tabscreens.h"
+#include "ui/screens/watchlistscreen.h"
 #include "ui/widgets/actionbutton.h"
 #include "ui/widgets/themedlabel.h"
 
@@ -124,6 +128,32 @@ private Q_SLOTS:
         QTest::mouseClick(screen.findChild<ActionButton *>(QStringLiteral("bankButton")),
                           Qt::LeftButton);
         QVERIFY(harness.opener.opened.isEmpty());
+    }
+
+    void tabsBuildTheirScreens_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("money") << int(AppTab::money) << u"moneyScreenWidget"_s
+                               << u"quillmere::MoneyScreen"_s;
+        QTest::newRow("attacks") << int(AppTab::attacks) << u"attacksScreenWidget"_s
+                                 << u"quillmere::AttacksScreen"_s;
+        QTest::newRow("faction") << int(AppTab::faction) << u"factionScreenWidget"_s
+                                 << u"quillmere::FactionScreen"_s;
+        QTest::newRow("watchlist") << int(AppTab::watchlist) << u"watchlistScreenWidget"_s
+                                   << u"quillmere::WatchlistScreen"_s;
+    }
+
+    void tabsBuildTheirScreens() {
+        QFETCH(int, tab);
+        QFETCH(QString, objectName);
+        QFETCH(QString, className);
+        AppStateHarness harness;
+        harness.makeState();
+        QWidget parent;
+        QWidget *screen = createTabScreen(AppTab(tab), harness.screenContext(), &parent);
+        QCOMPARE(QString::fromLatin1(screen->metaObject()->className()), className);
+        QCOMPARE(screen->objectName(), objectName);
     }
 
     void everyTextIsReadable() {
