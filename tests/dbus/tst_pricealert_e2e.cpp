@@ -105,6 +105,45 @@ private Q_SLOTS:
             QList<QUrl>{QUrl(
                 u"https://game.invalid/page.php?sid=ItemMarket#/market/view=item&itemID=206"_s)});
     }
+
+    void aNotificationsOwnPageIsKeptApartAndForgottenWhenClosed() {
+        DBusSandbox bus;
+        QString error;
+        QVERIFY2(bus.start(&error), qPrintable(error));
+        QVERIFY2(bus.startNotificationServer(u"actions body"_s, &error), qPrintable(error));
+        QTemporaryDir dir;
+        FakeClock clock;
+        CapturingUrlOpener opener;
+        DBusNotifier notifier(
+            bus.connection(), opener, clock, QUrl(u"https://game.invalid/"_s),
+            dir.filePath(u"state"_s), [](const QString &) {}, [](const QString &) {});
+        const QUrl itemPage(
+            u"https://game.invalid/page.php?sid=ItemMarket#/market/view=item&itemID=367"_s);
+        notifier.sendOpening(u"Price Alert: FHC"_s, u"$9.0M on the market (target $9.5M)"_s,
+                             NotificationType::priceAlert, itemPage);
+        notifier.send(u"Price Alert"_s, u"Without a page"_s, NotificationType::priceAlert);
+        notifier.sendOpening(u"Price Alert: Xanax"_s, u"$850K on the market (target $900K)"_s,
+                             NotificationType::priceAlert, QUrl(u"https://game.invalid/x"_s));
+        QTRY_COMPARE(bus.methodCalls(u"Notify"_s).size(), 3);
+        // Let the answers to all three arrive before clicking.
+        bool settled = false;
+        notifier.requestPermission([&] { settled = true; });
+        QTRY_VERIFY(settled);
+
+        QVERIFY(bus.emitServerSignal(u"ActionInvoked"_s, u"us"_s, {uint(1), u"default"_s}));
+        QTRY_COMPARE(opener.opened.size(), 1);
+        QVERIFY(bus.emitServerSignal(u"ActionInvoked"_s, u"us"_s, {uint(2), u"default"_s}));
+        QTRY_COMPARE(opener.opened.size(), 2);
+        QCOMPARE(opener.opened,
+                 (QList<QUrl>{itemPage, QUrl(u"https://game.invalid/page.php?sid=ItemMarket"_s)}));
+
+        // Closed, the third one opens nothing any more.
+        QVERIFY(bus.emitServerSignal(u"NotificationClosed"_s, u"uu"_s, {uint(3), uint(2)}));
+        QVERIFY(bus.emitServerSignal(u"ActionInvoked"_s, u"us"_s, {uint(3), u"default"_s}));
+        QVERIFY(bus.emitServerSignal(u"ActionInvoked"_s, u"us"_s, {uint(1), u"default"_s}));
+        QTRY_COMPARE(opener.opened.size(), 3);
+        QCOMPARE(opener.opened.last(), itemPage);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPriceAlertEndToEnd)
