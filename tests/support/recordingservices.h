@@ -19,6 +19,8 @@ public:
         QString title;
         QString body;
         NotificationType type;
+        // Set when the notification opens a page of its own.
+        QUrl page = {};
     };
     struct Scheduled {
         QString title;
@@ -34,6 +36,10 @@ public:
     }
     void send(const QString &title, const QString &body, NotificationType type) override {
         sent.append({title, body, type});
+    }
+    void sendOpening(const QString &title, const QString &body, NotificationType type,
+                     const QUrl &page) override {
+        sent.append({title, body, type, page});
     }
     void scheduleNotification(const QString &title, const QString &body, NotificationType type,
                               const QDateTime &at, const QString &identifier) override {

@@ -28,6 +28,8 @@ QString toString(NotificationType type) {
         return QStringLiteral("life");
     case NotificationType::travelApproaching:
         return QStringLiteral("travelApproaching");
+    case NotificationType::priceAlert:
+        return QStringLiteral("priceAlert");
     }
     return {};
 }
@@ -45,6 +47,7 @@ QUrl pageForNotificationType(NotificationType type, const QUrl &gameSiteBase) {
         return QUrl(base + QStringLiteral("item.php"));
     case NotificationType::landed:
     case NotificationType::travelApproaching:
+    case NotificationType::priceAlert:
         return QUrl(base + QStringLiteral("page.php?sid=ItemMarket"));
     case NotificationType::chainExpiring:
         return QUrl(base + QStringLiteral("factions.php?step=your#/tab=wars"));

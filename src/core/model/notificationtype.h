@@ -22,6 +22,7 @@ enum class NotificationType {
     happy,
     life,
     travelApproaching,
+    priceAlert,
 };
 
 inline constexpr std::array allNotificationTypes{
@@ -36,12 +37,13 @@ inline constexpr std::array allNotificationTypes{
     NotificationType::happy,
     NotificationType::life,
     NotificationType::travelApproaching,
+    NotificationType::priceAlert,
 };
 
 QString toString(NotificationType type);
 // Exact, case-sensitive match of the text value.
 std::optional<NotificationType> notificationTypeFromString(const QString &text);
-// The game page a click on this kind of notification opens.
+// The game page a click on this kind of notification opens, unless it was sent with its own.
 QUrl pageForNotificationType(NotificationType type, const QUrl &gameSiteBase);
 
 } // namespace quillmere

@@ -24,6 +24,11 @@ QJsonObject toJson(const WatchlistItem &item) {
         object.insert(QLatin1String("lastUpdated"), toReferenceSeconds(*item.lastUpdated));
     if (item.error)
         object.insert(QLatin1String("error"), *item.error);
+    // Written only when used, so lists without alerts look as they always did.
+    if (item.targetPrice)
+        object.insert(QLatin1String("targetPrice"), *item.targetPrice);
+    if (item.alertFired)
+        object.insert(QLatin1String("alertFired"), true);
     return object;
 }
 
@@ -44,6 +49,11 @@ std::optional<WatchlistItem> decodeWatchlistItem(const QJsonObject &object) {
     item.lowestPrice = lowest.value_or(0);
     item.lowestPriceQuantity = quantity.value_or(0);
     item.secondLowestPrice = second.value_or(0);
+    // The alert keys are read leniently: a hand-edited value there must not cost the list.
+    item.targetPrice = jsonread::integer(object.value("targetPrice"_L1));
+    if (item.targetPrice && *item.targetPrice <= 0)
+        item.targetPrice.reset();
+    item.alertFired = object.value("alertFired"_L1).toBool(false);
     return item;
 }
 

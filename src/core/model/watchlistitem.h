@@ -19,6 +19,10 @@ struct WatchlistItem {
     qint64 secondLowestPrice = 0;
     std::optional<QDateTime> lastUpdated;
     std::optional<QString> error; // the last price-fetch failure
+    // Alert when the lowest price is at or below this; absent without an alert.
+    std::optional<qint64> targetPrice = std::nullopt;
+    // The alert went off for the current crossing; cleared once the price rises above the target.
+    bool alertFired = false;
 
     // Second lowest minus lowest when both are known, else 0.
     qint64 priceDifference() const;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -17,6 +18,12 @@ public:
     // Asks the notification server whether it is there; `done` runs once it answered or failed.
     virtual void requestPermission(std::function<void()> done) = 0;
     virtual void send(const QString &title, const QString &body, NotificationType type) = 0;
+    // The same, but a click opens `page` rather than the page of its kind.
+    virtual void sendOpening(const QString &title, const QString &body, NotificationType type,
+                             const QUrl &page) {
+        Q_UNUSED(page)
+        send(title, body, type);
+    }
     // One-shot alert at `at`; replaces an alert pending under the same identifier.
     virtual void scheduleNotification(const QString &title, const QString &body,
                                       NotificationType type, const QDateTime &at,

@@ -98,6 +98,7 @@ const QList<SettingKey> &SettingsStore::keyTable() {
         plain(keys::appearanceMode, QStringLiteral("System")),
         plain(keys::reduceTransparency, false),
         plain(keys::preferredBrowser, QStringLiteral("System Default")),
+        plain(keys::priceAlerts, true),
         documentIn(keys::notificationRules, "notification-rules.json"),
         documentIn(keys::travelNotificationSettings, "travel-alerts.json"),
         documentIn(keys::customShortcuts, "quick-links.json"),
@@ -263,6 +264,17 @@ void SettingsStore::setReduceTransparency(bool on) {
         return;
     write(keys::reduceTransparency, on);
     Q_EMIT reduceTransparencyChanged(on);
+}
+
+bool SettingsStore::priceAlerts() const {
+    return plainValue(keys::priceAlerts).toBool();
+}
+
+void SettingsStore::setPriceAlerts(bool on) {
+    if (m_settings->contains(keys::priceAlerts) && flagFrom(storedText(keys::priceAlerts)) == on)
+        return;
+    write(keys::priceAlerts, on);
+    Q_EMIT priceAlertsChanged(on);
 }
 
 QString SettingsStore::preferredBrowser() const {

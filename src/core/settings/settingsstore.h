@@ -27,6 +27,7 @@ inline const QString travelNotificationSettings = QStringLiteral("travelNotifica
 inline const QString watchlist = QStringLiteral("watchlist");
 inline const QString appFeedbackState = QStringLiteral("appFeedbackState");
 inline const QString customShortcuts = QStringLiteral("customShortcuts");
+inline const QString priceAlerts = QStringLiteral("priceAlerts");
 } // namespace keys
 
 // One row per persisted value. A plain value lives in the INI file, with its default and, for a
@@ -57,6 +58,7 @@ class SettingsStore final : public QObject {
     Q_PROPERTY(QString preferredBrowser READ preferredBrowser WRITE setPreferredBrowser NOTIFY
                    preferredBrowserChanged)
     Q_PROPERTY(QString damageNotice READ damageNotice NOTIFY damageNoticeChanged)
+    Q_PROPERTY(bool priceAlerts READ priceAlerts WRITE setPriceAlerts NOTIFY priceAlertsChanged)
 public:
     // `filePath` is the INI file; the documents sit in its folder. Loading checks the file,
     // keeps a damaged one aside (its name stamped with the clock's time) and moves documents
@@ -81,6 +83,9 @@ public:
     void setReduceTransparency(bool on);
     QString preferredBrowser() const;
     void setPreferredBrowser(const QString &browser);
+    // Watched items with a target price raise alerts (on unless switched off).
+    bool priceAlerts() const;
+    void setPriceAlerts(bool on);
 
     // The bytes of a stored JSON document; empty when it has no file.
     std::optional<QByteArray> document(const QString &key) const;
@@ -121,6 +126,7 @@ Q_SIGNALS:
     void reduceTransparencyChanged(bool on);
     void preferredBrowserChanged(const QString &browser);
     void damageNoticeChanged();
+    void priceAlertsChanged(bool on);
 
 private:
     void load(const Clock &clock);

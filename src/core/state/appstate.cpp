@@ -8,6 +8,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/state/feedbackprompt.h"
 #include "core/state/notificationsettings.h"
+#include "core/state/pricealertrounds.h"
 #include "core/state/shortcutsmanager.h"
 #include "core/state/travelalertplanner.h"
 #include "core/state/travelcountdown.h"
@@ -30,6 +31,8 @@ AppState::AppState(AppServices services, QObject *parent)
     m_updateManager = new UpdateManager(m_services.session, m_services.config, {}, this);
     m_watchlist = new Watchlist(m_services.session, m_services.clock, m_services.settings,
                                 m_services.apiKeys, m_services.config, this);
+    m_priceAlerts = new PriceAlertRounds(*m_watchlist, m_services.notifier, m_services.settings,
+                                         m_services.config.gameSiteBase, {}, this);
     m_feedback = new FeedbackPrompt(m_services.clock, m_services.settings, m_services.urlOpener,
                                     m_services.config.gameSiteBase, this);
     m_travelCountdown = new TravelCountdown(m_services.clock, m_services.tick, this);
@@ -193,10 +196,13 @@ void AppState::applyReply(const AppliedReply &reply) {
 }
 
 void AppState::applyFaction(const FactionData &faction) {
-    if (m_factionData == faction)
-        return;
-    m_factionData = faction;
-    Q_EMIT factionDataChanged();
+    // The chain countdown runs from this instant, so even an unchanged reply restarts it.
+    m_factionFetchTime = m_services.clock.now();
+    if (m_factionData != faction) {
+        m_factionData = faction;
+        Q_EMIT factionDataChanged();
+    }
+    Q_EMIT factionFetchTimeChanged();
 }
 
 void AppState::updateMenuBarContent() {

@@ -28,6 +28,7 @@ class LoginItem;
 class NetworkSession;
 class NotificationSettings;
 class Notifier;
+class PriceAlertRounds;
 class SettingsStore;
 class SharedTick;
 class ShortcutsManager;
@@ -94,6 +95,8 @@ public:
     const std::optional<BattleStats> &battleStats() const { return m_battleStats; }
     const std::optional<QList<AttackResult>> &recentAttacks() const { return m_recentAttacks; }
     const std::optional<FactionData> &factionData() const { return m_factionData; }
+    // When the faction reply now shown arrived; its chain timeout counts from here.
+    QDateTime factionFetchTime() const { return m_factionFetchTime; }
     const QList<WatchlistItem> &watchlistItems() const;
     const std::optional<GitHubRelease> &updateAvailable() const { return m_updateAvailable; }
     std::optional<AppFeedbackState> feedbackState() const;
@@ -147,6 +150,8 @@ Q_SIGNALS:
     void battleStatsChanged();
     void recentAttacksChanged();
     void factionDataChanged();
+    // Every applied faction reply, also one equal to the last.
+    void factionFetchTimeChanged();
     void watchlistItemsChanged();
     void updateAvailableChanged();
     void feedbackStateChanged();
@@ -182,6 +187,7 @@ private:
     std::optional<BattleStats> m_battleStats;
     std::optional<QList<AttackResult>> m_recentAttacks;
     std::optional<FactionData> m_factionData;
+    QDateTime m_factionFetchTime;
     std::optional<GitHubRelease> m_updateAvailable;
     QDateTime m_lastFetchTime;
     QDateTime m_lastReleaseCheck;
@@ -192,6 +198,7 @@ private:
     ShortcutsManager *m_shortcuts = nullptr;
     UpdateManager *m_updateManager = nullptr;
     Watchlist *m_watchlist = nullptr;
+    PriceAlertRounds *m_priceAlerts = nullptr;
     FeedbackPrompt *m_feedback = nullptr;
     TravelCountdown *m_travelCountdown = nullptr;
 

@@ -5,11 +5,14 @@
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
 #include "core/state/marketevaluation.h"
+#include "core/state/pricealert.h"
 #include "core/util/clock.h"
 #include "core/util/logging.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
 
 namespace quillmere {
 
@@ -61,6 +64,31 @@ void Watchlist::refreshWatchlistPrices() {
     for (const auto &item : std::as_const(m_items))
         ids.append(item.id);
     fetchNext(ids);
+}
+
+void Watchlist::fetchPrice(qint64 itemId, std::function<void()> done) {
+    fetchItemPrice(itemId, std::move(done));
+}
+
+void Watchlist::setTargetPrice(qint64 itemId, std::optional<qint64> targetPrice) {
+    if (targetPrice && *targetPrice <= 0)
+        targetPrice.reset();
+    for (auto &item : m_items) {
+        if (item.id != itemId)
+            continue;
+        if (item.targetPrice == targetPrice)
+            return;
+        item.targetPrice = targetPrice;
+        item.alertFired = false;
+        saveWatchlist();
+        Q_EMIT itemsChanged();
+        return;
+    }
+}
+
+bool Watchlist::hasTargets() const {
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [](const WatchlistItem &item) { return item.targetPrice.has_value(); });
 }
 
 void Watchlist::fetchNext(QList<qint64> remaining) {
@@ -130,8 +158,17 @@ void Watchlist::updateItemPrice(qint64 itemId, qint64 lowestPrice, qint64 lowest
         item.secondLowestPrice = secondLowestPrice;
         item.lastUpdated = m_clock.now();
         item.error.reset();
+        PriceAlertDecision alert;
+        // With alerts switched off the crossing is left for when they are on again.
+        if (m_settings.priceAlerts()) {
+            alert = decidePriceAlert(item.targetPrice, item.alertFired, lowestPrice);
+            item.alertFired = alert.fired;
+        }
+        const WatchlistItem updated = item;
         saveWatchlist();
         Q_EMIT itemsChanged();
+        if (alert.notify)
+            Q_EMIT priceAlertDue(updated);
         return;
     }
 }

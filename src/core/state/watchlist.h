@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace quillmere {
 
@@ -34,11 +35,19 @@ public:
     void removeFromWatchlist(qint64 itemId);
     // Starts one sequential pass over a copy of the list and returns at once.
     void refreshWatchlistPrices();
+    // Fetches one item's price; `done` runs once the request ended (at once when none is sent).
+    void fetchPrice(qint64 itemId, std::function<void()> done);
+
+    // Sets or clears the item's alert target; a new target arms the alert afresh.
+    void setTargetPrice(qint64 itemId, std::optional<qint64> targetPrice);
+    bool hasTargets() const;
 
 Q_SIGNALS:
     void itemsChanged();
     // A sequential pass ended.
     void refreshFinished();
+    // A fetched price crossed the item's target (price alerts switched on).
+    void priceAlertDue(const quillmere::WatchlistItem &item);
 
 private:
     void fetchItemPrice(qint64 itemId, std::function<void()> done);

@@ -112,8 +112,15 @@ void DBusNotifier::send(const QString &title, const QString &body, NotificationT
     });
 }
 
+void DBusNotifier::sendOpening(const QString &title, const QString &body, NotificationType type,
+                               const QUrl &page) {
+    withCapabilities(QString(), [this, title, body, type, page](const Capabilities &capabilities) {
+        post(title, body, type, capabilities, page);
+    });
+}
+
 void DBusNotifier::post(const QString &title, const QString &body, NotificationType type,
-                        const Capabilities &capabilities) {
+                        const Capabilities &capabilities, const QUrl &page) {
     // Where the server reads markup, a stray "<" or "&" would garble or hide the text.
     const QString shownBody =
         capabilities.names.contains(QStringLiteral("body-markup")) ? body.toHtmlEscaped() : body;
@@ -123,13 +130,19 @@ void DBusNotifier::post(const QString &title, const QString &body, NotificationT
             << hintsFor(type) << int(-1);
     const quint64 generation = m_serverGeneration;
     const QString askedOwner = capabilities.owner;
-    call(message, [this, type, generation, askedOwner](const QDBusMessage &reply) {
+    call(message, [this, type, page, generation, askedOwner](const QDBusMessage &reply) {
         if (reply.type() != QDBusMessage::ReplyMessage) {
             m_writeLine(QStringLiteral("Notification error: ") + describe(reply));
             return;
         }
-        if (reply.signature() == QLatin1String("u") && generation == m_serverGeneration)
-            m_typesById.insert(reply.arguments().constFirst().toUInt(), type);
+        if (reply.signature() == QLatin1String("u") && generation == m_serverGeneration) {
+            const uint id = reply.arguments().constFirst().toUInt();
+            m_typesById.insert(id, type);
+            if (page.isValid())
+                m_pagesById.insert(id, page);
+            else
+                m_pagesById.remove(id);
+        }
         // The answer names the server that showed it; ask that one about sounds.
         const QString owner = reply.service();
         withCapabilities(owner.isEmpty() ? askedOwner : owner, [this](const Capabilities &shown) {
@@ -171,6 +184,7 @@ void DBusNotifier::forgetServer() {
     ++m_serverGeneration;
     m_capabilities.reset();
     m_typesById.clear();
+    m_pagesById.clear();
 }
 
 void DBusNotifier::scheduleNotification(const QString &title, const QString &body,
@@ -206,12 +220,14 @@ void DBusNotifier::onActionInvoked(uint id, const QString &actionKey) {
     const auto found = m_typesById.constFind(id);
     if (found == m_typesById.constEnd())
         return;
-    m_opener.open(pageForNotificationType(found.value(), m_gameSiteBase));
+    const QUrl own = m_pagesById.value(id);
+    m_opener.open(own.isValid() ? own : pageForNotificationType(found.value(), m_gameSiteBase));
 }
 
 void DBusNotifier::onNotificationClosed(uint id, uint reason) {
     Q_UNUSED(reason)
     m_typesById.remove(id);
+    m_pagesById.remove(id);
 }
 
 QString DBusNotifier::defaultStateDir() {

@@ -42,6 +42,8 @@ public:
 
     void requestPermission(std::function<void()> done) override;
     void send(const QString &title, const QString &body, NotificationType type) override;
+    void sendOpening(const QString &title, const QString &body, NotificationType type,
+                     const QUrl &page) override;
     void scheduleNotification(const QString &title, const QString &body, NotificationType type,
                               const QDateTime &at, const QString &identifier) override;
     void cancelTravelNotifications(const QStringList &identifiers) override;
@@ -71,7 +73,7 @@ private:
     using CapabilitiesUse = std::function<void(const Capabilities &)>;
 
     void post(const QString &title, const QString &body, NotificationType type,
-              const Capabilities &capabilities);
+              const Capabilities &capabilities, const QUrl &page = {});
     // Runs `use` with the capabilities of the server, asking it when they are not known for
     // `owner` (any owner when empty). A failed question yields an empty list.
     void withCapabilities(const QString &owner, CapabilitiesUse use);
@@ -98,6 +100,8 @@ private:
     // Bumped whenever the server changes hands: answers about the old one are then stale.
     quint64 m_serverGeneration = 0;
     QHash<uint, NotificationType> m_typesById;
+    // Notifications that open a page of their own rather than the page of their kind.
+    QHash<uint, QUrl> m_pagesById;
 };
 
 } // namespace quillmere

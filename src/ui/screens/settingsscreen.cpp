@@ -334,6 +334,23 @@ QWidget *SettingsScreen::buildPreferences() {
     layout->addWidget(transparencyRow);
     connect(m_transparencySwitch, &ToggleSwitch::clicked, this,
             [this](bool on) { m_settings.setReduceTransparency(on); });
+
+    auto *priceAlertRow = new PreferenceRow(QStringLiteral("bell.fill"), block);
+    priceAlertRow->addWidget(new ThemedLabel(QStringLiteral("Price Alerts"), FontRole::body));
+    priceAlertRow->addStretch(1);
+    m_priceAlertSwitch = new ToggleSwitch(block);
+    m_priceAlertSwitch->setObjectName(QStringLiteral("priceAlertsToggleSwitch"));
+    m_priceAlertSwitch->setText(QStringLiteral("Price Alerts"));
+    m_priceAlertSwitch->setChecked(m_settings.priceAlerts());
+    priceAlertRow->addWidget(m_priceAlertSwitch);
+    layout->addWidget(priceAlertRow);
+    connect(m_priceAlertSwitch, &ToggleSwitch::clicked, this,
+            [this](bool on) { m_settings.setPriceAlerts(on); });
+    connect(&m_settings, &SettingsStore::priceAlertsChanged, m_priceAlertSwitch,
+            [this](bool on) {
+                const QSignalBlocker blocker(m_priceAlertSwitch);
+                m_priceAlertSwitch->setChecked(on);
+            });
     return block;
 }
 

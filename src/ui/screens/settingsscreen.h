@@ -89,6 +89,7 @@ private:
     SegmentedControl *m_appearancePicker = nullptr;
     QComboBox *m_browserPicker = nullptr;
     ToggleSwitch *m_transparencySwitch = nullptr;
+    ToggleSwitch *m_priceAlertSwitch = nullptr;
     RoundedPanel *m_supportBlock = nullptr;
     SymbolButton *m_sendButton = nullptr;
     RoundedPanel *m_updateBlock = nullptr;

@@ -1,31 +1,16 @@
 #include "ui/screens/tabscreens.h"
 
+#include "ui/screens/attacksscreen.h"
+#include "ui/screens/factionscreen.h"
+#include "ui/screens/moneyscreen.h"
 #include "ui/screens/screencontext.h"
 #include "ui/screens/statusscreen.h"
 #include "ui/screens/travelscreen.h"
+#include "ui/screens/watchlistscreen.h"
 
-#include "ui/widgets/themedlabel.h"
-
-#include <QVBoxLayout>
 #include <QWidget>
 
 namespace quillmere {
-
-namespace {
-
-// Stands in for a tab whose screen is not built yet.
-QWidget *placeholderScreen(AppTab tab, QWidget *parent) {
-    auto *screen = new QWidget(parent);
-    auto *layout = new QVBoxLayout(screen);
-    layout->setContentsMargins(16, 40, 16, 40);
-    auto *title = new ThemedLabel(toString(tab), FontRole::caption, NamedColor::secondary, screen);
-    title->setAlignment(Qt::AlignCenter);
-    title->setObjectName(QStringLiteral("placeholderLabel"));
-    layout->addWidget(title);
-    return screen;
-}
-
-} // namespace
 
 QWidget *createTabScreen(AppTab tab, const ScreenContext &context, QWidget *parent) {
     QWidget *screen = nullptr;
@@ -37,10 +22,16 @@ QWidget *createTabScreen(AppTab tab, const ScreenContext &context, QWidget *pare
         screen = new TravelScreen(context, parent);
         break;
     case AppTab::money:
+        screen = new MoneyScreen(context, parent);
+        break;
     case AppTab::attacks:
+        screen = new AttacksScreen(context, parent);
+        break;
     case AppTab::faction:
+        screen = new FactionScreen(context, parent);
+        break;
     case AppTab::watchlist:
-        screen = placeholderScreen(tab, parent);
+        screen = new WatchlistScreen(context, parent);
         break;
     }
     screen->setObjectName(toString(tab).toLower() + QStringLiteral("ScreenWidget"));

@@ -31,6 +31,7 @@ constexpr std::array symbolTable{
     SymbolEntry{"arrow.up", 0xF05D, false},                                // arrow-up
     SymbolEntry{"arrow.up.right.square", 0xF3CC, false},                   // open-in-new
     SymbolEntry{"bag.fill", 0xF49A, false},                                // shopping
+    SymbolEntry{"bell", 0xF09A, true},                                     // bell
     SymbolEntry{"bell.fill", 0xF09A, false},                               // bell
     SymbolEntry{"bolt", 0xF241, true},                                     // flash
     SymbolEntry{"bolt.circle.fill", 0xF241, false},                        // flash

@@ -21,6 +21,7 @@ public:
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString &symbol);
     void setColorRole(NamedColor color);
+    NamedColor colorRole() const { return m_color; }
     void setGradient(NamedColor from, NamedColor to);
     // The symbol sits centred in a box at least this wide (rows of icons line up).
     void setBoxWidth(int width);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/model/accountdetails.h"
+#include "ui/widgets/actionbutton.h"
+
+#include <QList>
+#include <QString>
+
+class QVBoxLayout;
+class QWidget;
+
+namespace quillmere {
+
+struct ScreenContext;
+
+// A game page one button opens: the path after the site root.
+struct PageShortcut {
+    QString title;
+    QString symbol;
+    NamedColor color;
+    QString page;
+    QString objectName;
+};
+
+// Lays `screen` out as a scroll area as tall as its content, holding one column with the
+// default padding and 12 px between blocks; returns that column.
+QVBoxLayout *accountScreenColumn(QWidget *screen);
+
+// Buttons 8 px apart sharing the row's width, each opening its page through the browser
+// launcher (a page that does not form a URL opens nothing).
+QWidget *shortcutRow(const QList<PageShortcut> &shortcuts, const ScreenContext &context,
+                     QWidget *parent);
+ActionButton *shortcutButton(const PageShortcut &shortcut, ActionButton::Size size,
+                             const ScreenContext &context, QWidget *parent);
+
+} // namespace quillmere

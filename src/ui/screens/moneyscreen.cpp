@@ -1,0 +1,125 @@
+#include "ui/screens/moneyscreen.h"
+
+#include "core/state/appstate.h"
+#include "core/util/accountformat.h"
+#include "ui/screens/accountscreenparts.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/divider.h"
+#include "ui/widgets/themedlabel.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace quillmere {
+
+namespace {
+
+ThemedLabel *amountLabel(const QString &objectName, std::optional<NamedColor> color,
+                         QWidget *parent) {
+    auto *label = new ThemedLabel(QString(), FontRole::headline, color, parent);
+    label->setObjectName(objectName);
+    label->setFontRole(FontRole::headline, QFont::DemiBold);
+    label->setMonospace(true);
+    return label;
+}
+
+// A value over its caption, both centred.
+ThemedLabel *smallFigure(QHBoxLayout *row, const QString &caption, const QString &objectName,
+                         QWidget *parent) {
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto *value = new ThemedLabel(QString(), FontRole::caption, std::nullopt, parent);
+    value->setObjectName(objectName);
+    value->setFontRole(FontRole::caption, QFont::Bold);
+    value->setMonospace(true);
+    column->addWidget(value, 0, Qt::AlignHCenter);
+    column->addWidget(new ThemedLabel(caption, FontRole::caption2, NamedColor::secondary, parent),
+                      0, Qt::AlignHCenter);
+    row->addLayout(column);
+    return value;
+}
+
+} // namespace
+
+MoneyScreen::MoneyScreen(const ScreenContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context) {
+    setObjectName(QStringLiteral("moneyScreen"));
+    QVBoxLayout *column = accountScreenColumn(this);
+
+    auto *card = new Card(QStringLiteral("dollarsign.circle.fill"), QStringLiteral("Balance"),
+                          NamedColor::green, this);
+    card->setObjectName(QStringLiteral("balanceCardWidget"));
+    m_loading = new ThemedLabel(QStringLiteral("Loading..."), FontRole::caption,
+                                NamedColor::secondary, card);
+    m_loading->setObjectName(QStringLiteral("moneyLoadingLabel"));
+    card->contentLayout()->addWidget(m_loading);
+
+    m_details = new QWidget(card);
+    m_details->setObjectName(QStringLiteral("moneyDetailsWidget"));
+    auto *details = new QVBoxLayout(m_details);
+    details->setContentsMargins(0, 0, 0, 0);
+    details->setSpacing(8);
+    auto *holdings = new QHBoxLayout;
+    auto *cashColumn = new QVBoxLayout;
+    cashColumn->setSpacing(4);
+    cashColumn->addWidget(
+        new ThemedLabel(QStringLiteral("Cash"), FontRole::caption2, NamedColor::secondary));
+    m_cash = amountLabel(QStringLiteral("cashValueLabel"), NamedColor::green, m_details);
+    cashColumn->addWidget(m_cash);
+    holdings->addLayout(cashColumn);
+    holdings->addStretch(1);
+    auto *vaultColumn = new QVBoxLayout;
+    vaultColumn->setSpacing(4);
+    vaultColumn->addWidget(
+        new ThemedLabel(QStringLiteral("Vault"), FontRole::caption2, NamedColor::secondary), 0,
+        Qt::AlignRight);
+    m_vault = amountLabel(QStringLiteral("vaultValueLabel"), std::nullopt, m_details);
+    vaultColumn->addWidget(m_vault, 0, Qt::AlignRight);
+    holdings->addLayout(vaultColumn);
+    details->addLayout(holdings);
+    details->addWidget(new Divider(m_details));
+    auto *figures = new QHBoxLayout;
+    figures->setSpacing(16);
+    figures->addStretch(1);
+    m_points = smallFigure(figures, QStringLiteral("Points"), QStringLiteral("pointsValueLabel"),
+                           m_details);
+    m_tokens = smallFigure(figures, QStringLiteral("Tokens"), QStringLiteral("tokensValueLabel"),
+                           m_details);
+    m_cayman = smallFigure(figures, QStringLiteral("Cayman"), QStringLiteral("caymanValueLabel"),
+                           m_details);
+    figures->addStretch(1);
+    details->addLayout(figures);
+    card->contentLayout()->addWidget(m_details);
+    column->addWidget(card);
+
+    column->addWidget(shortcutRow(
+        {
+            {QStringLiteral("Send Money"), QStringLiteral("paperplane.fill"), NamedColor::blue,
+             QStringLiteral("sendcash.php"), QStringLiteral("sendMoneyButton")},
+            {QStringLiteral("Bazaar"), QStringLiteral("cart.fill"), NamedColor::orange,
+             QStringLiteral("bazaar.php"), QStringLiteral("bazaarButton")},
+            {QStringLiteral("Bank"), QStringLiteral("building.columns.fill"), NamedColor::purple,
+             QStringLiteral("bank.php"), QStringLiteral("bankButton")},
+        },
+        m_context, this));
+    column->addStretch(1);
+
+    connect(&m_context.state, &AppState::moneyDataChanged, this, &MoneyScreen::update);
+    update();
+}
+
+void MoneyScreen::update() {
+    const auto &money = m_context.state.moneyData();
+    m_loading->setVisible(!money);
+    m_details->setVisible(money.has_value());
+    if (!money)
+        return;
+    m_cash->setText(formatMoney(money->cash));
+    m_vault->setText(formatMoney(money->vault));
+    m_points->setText(QString::number(money->points));
+    m_tokens->setText(QString::number(money->tokens));
+    m_cayman->setText(QString::number(money->cayman));
+}
+
+} // namespace quillmere

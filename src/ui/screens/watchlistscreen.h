@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ui/screens/screencontext.h"
+
+#include <QHash>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace quillmere {
+
+class RoundedPanel;
+class SymbolButton;
+class WatchlistPriceRow;
+
+// The Watchlist tab: the watched items with their lowest market price, an add panel of popular
+// items, price alerts, and shortcuts to the markets. Prices are asked for each time it is shown.
+class WatchlistScreen final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WatchlistScreen)
+public:
+    struct PopularItem {
+        const char *name;
+        qint64 id;
+    };
+    static const QList<PopularItem> &popularItems();
+
+    explicit WatchlistScreen(const ScreenContext &context, QWidget *parent = nullptr);
+
+    bool isAddPanelOpen() const { return m_showAddItem; }
+    void setAddPanelOpen(bool open);
+    WatchlistPriceRow *rowFor(qint64 itemId) const { return m_rows.value(itemId); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildHeader();
+    QWidget *buildAddPanel();
+    QWidget *buildEmptyState();
+    void updateItems();
+    void updateVisibility();
+
+    ScreenContext m_context;
+    bool m_showAddItem = false;
+    SymbolButton *m_addToggle = nullptr;
+    RoundedPanel *m_addPanel = nullptr;
+    QWidget *m_empty = nullptr;
+    QWidget *m_items = nullptr;
+    QVBoxLayout *m_itemsLayout = nullptr;
+    QHash<qint64, WatchlistPriceRow *> m_rows;
+};
+
+} // namespace quillmere

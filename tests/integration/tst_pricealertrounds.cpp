@@ -1,0 +1,207 @@
+// Background price rounds for watched items with a target, against a loopback market.
+#include "core/api/qtnetworksession.h"
+#include "core/settings/apikeystore.h"
+#include "core/settings/settingsstore.h"
+#include "core/state/pricealertrounds.h"
+#include "core/state/watchlist.h"
+#include "support/fakeclock.h"
+#include "support/loopbackserver.h"
+#include "support/memorycredentialstore.h"
+#include "support/recordingservices.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace quillmere;
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Holds every delay the rounds ask for until the test lets it pass.
+struct ManualDelays {
+    struct Pending {
+        std::chrono::milliseconds wait;
+        std::function<void()> then;
+    };
+    PriceAlertRounds::Delay delay() {
+        return [this](std::chrono::milliseconds wait, std::function<void()> then) {
+            pending.append({wait, std::move(then)});
+        };
+    }
+    QList<std::chrono::milliseconds> waits() const {
+        QList<std::chrono::milliseconds> all;
+        for (const auto &p : pending)
+            all.append(p.wait);
+        return all;
+    }
+    // Lets the oldest delay of this length pass.
+    bool pass(std::chrono::milliseconds wait) {
+        for (qsizetype i = 0; i < pending.size(); ++i) {
+            if (pending[i].wait != wait)
+                continue;
+            auto then = pending.takeAt(i).then;
+            then();
+            return true;
+        }
+        return false;
+    }
+    QList<Pending> pending;
+};
+
+QByteArray market(qint64 price) {
+    return QStringLiteral(R"({"itemmarket":{"listings":[{"price":%1,"amount":1}]}})")
+        .arg(price)
+        .toUtf8();
+}
+
+WatchlistItem watched(qint64 id, std::optional<qint64> target) {
+    WatchlistItem item;
+    item.id = id;
+    item.name = u"Item %1"_s.arg(id);
+    item.targetPrice = target;
+    return item;
+}
+
+struct Rig {
+    explicit Rig(const QList<WatchlistItem> &items) {
+        keyring.entries.insert(u"apiKey"_s, u"TESTKEY0123456789"_s);
+        settings = std::make_unique<SettingsStore>(dir.filePath(u"quillmere.conf"_s));
+        settings->setDocument(keys::watchlist, encodeWatchlistItemList(items));
+        apiKeys = std::make_unique<ApiKeyStore>(keyring, *settings);
+        apiKeys->load();
+        config.apiBase = server.baseUrl();
+        config.gameSiteBase = QUrl(u"https://game.invalid/"_s);
+        watchlist = std::make_unique<Watchlist>(network, clock, *settings, *apiKeys, config);
+        watchlist->setRequestTimeout(2s);
+        watchlist->loadWatchlist();
+        rounds = std::make_unique<PriceAlertRounds>(*watchlist, notifier, *settings,
+                                                    config.gameSiteBase, delays.delay());
+        keyReady = QTest::qWaitFor([this] { return !apiKeys->apiKey().isEmpty(); });
+    }
+    qsizetype requests(qint64 id) const {
+        return server.requestsFor(u"v2/market/%1"_s.arg(id)).size();
+    }
+    qsizetype allRequests() const { return server.requests().size(); }
+
+    QTemporaryDir dir;
+    LoopbackServer server;
+    FakeClock clock;
+    MemoryCredentialStore keyring;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<ApiKeyStore> apiKeys;
+    QtNetworkSession network;
+    RecordingNotifier notifier;
+    AppConfig config;
+    ManualDelays delays;
+    std::unique_ptr<Watchlist> watchlist;
+    std::unique_ptr<PriceAlertRounds> rounds;
+    bool keyReady = false;
+};
+
+} // namespace
+
+class TestPriceAlertRounds : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void onlyWhileATargetIsSet() {
+        Rig rig({watched(206, std::nullopt)});
+        QVERIFY(rig.keyReady);
+        QVERIFY(!rig.rounds->isActive());
+        QVERIFY(rig.delays.pending.isEmpty());
+
+        rig.watchlist->setTargetPrice(206, 900'000);
+        QVERIFY(rig.rounds->isActive());
+        QCOMPARE(rig.delays.waits(), QList<std::chrono::milliseconds>{5min});
+
+        // Cleared before the round was due: the round does nothing.
+        rig.watchlist->setTargetPrice(206, std::nullopt);
+        QVERIFY(!rig.rounds->isActive());
+        QVERIFY(rig.delays.pass(5min));
+        QTest::qWait(50);
+        QCOMPARE(rig.allRequests(), 0);
+        QVERIFY(rig.delays.pending.isEmpty());
+    }
+
+    void oneItemAtATimeTwoSecondsApart() {
+        Rig rig({watched(1, 500), watched(2, std::nullopt), watched(3, 700)});
+        QVERIFY(rig.keyReady);
+        for (qint64 id : {1, 2, 3})
+            rig.server.setReply(u"v2/market/%1"_s.arg(id), LoopbackReply::json(market(1000)));
+        QSignalSpy itemsChanged(rig.watchlist.get(), &Watchlist::itemsChanged);
+
+        QVERIFY(rig.delays.pass(5min));
+        QVERIFY(rig.rounds->isRoundRunning());
+        // The next round is already booked, a full interval on.
+        QCOMPARE(rig.delays.waits(), QList<std::chrono::milliseconds>{5min});
+        QTRY_COMPARE(rig.requests(1), 1);
+        QTRY_COMPARE(itemsChanged.size(), 1);
+        // Only after the first reply, and only after a pause, the next item with a target.
+        QCOMPARE(rig.delays.waits(), (QList<std::chrono::milliseconds>{5min, 2s}));
+        QTest::qWait(50);
+        QCOMPARE(rig.requests(3), 0);
+        QVERIFY(rig.delays.pass(2s));
+        QTRY_COMPARE(rig.requests(3), 1);
+        QTRY_VERIFY(!rig.rounds->isRoundRunning());
+        // No pause is booked after the last one, and the item without a target was left alone.
+        QCOMPARE(rig.delays.waits(), QList<std::chrono::milliseconds>{5min});
+        QCOMPARE(rig.requests(2), 0);
+        QCOMPARE(rig.watchlist->items().at(2).lowestPrice, 1000);
+    }
+
+    void aRoundDueWhileTheLastStillRunsIsSkipped() {
+        Rig rig({watched(1, 500), watched(3, 700)});
+        QVERIFY(rig.keyReady);
+        rig.server.setReply(u"v2/market/1"_s,
+                            LoopbackReply::withBehaviour(LoopbackReply::Behaviour::NeverAnswer));
+        QVERIFY(rig.delays.pass(5min));
+        QTRY_COMPARE(rig.requests(1), 1);
+        QVERIFY(rig.delays.pass(5min));
+        QTest::qWait(50);
+        QCOMPARE(rig.requests(1), 1);
+        QCOMPARE(rig.requests(3), 0);
+        QVERIFY(rig.rounds->isRoundRunning());
+        // The cadence goes on regardless.
+        QCOMPARE(rig.delays.waits(), QList<std::chrono::milliseconds>{5min});
+    }
+
+    void aCrossingPostsAnAlertOpeningTheItem() {
+        Rig rig({watched(206, 900'000)});
+        QVERIFY(rig.keyReady);
+        rig.server.setReply(u"v2/market/206"_s, LoopbackReply::json(market(850'000)));
+        QVERIFY(rig.delays.pass(5min));
+        QTRY_COMPARE(rig.notifier.sent.size(), 1);
+        QCOMPARE(rig.notifier.sent.first().title, u"Price Alert: Item 206"_s);
+        QCOMPARE(rig.notifier.sent.first().body, u"$850K on the market (target $900K)"_s);
+        QCOMPARE(
+            rig.notifier.sent.first().page,
+            QUrl(u"https://game.invalid/page.php?sid=ItemMarket#/market/view=item&itemID=206"_s));
+        QTRY_VERIFY(!rig.rounds->isRoundRunning());
+        // The next round finds it still below: no repeat.
+        QVERIFY(rig.delays.pass(5min));
+        QTRY_COMPARE(rig.requests(206), 2);
+        QTRY_VERIFY(!rig.rounds->isRoundRunning());
+        QCOMPARE(rig.notifier.sent.size(), 1);
+    }
+
+    void switchingAlertsOffStopsTheRounds() {
+        Rig rig({watched(206, 900'000)});
+        QVERIFY(rig.keyReady);
+        QVERIFY(rig.rounds->isActive());
+        rig.settings->setPriceAlerts(false);
+        QVERIFY(!rig.rounds->isActive());
+        QVERIFY(rig.delays.pass(5min));
+        QTest::qWait(50);
+        QCOMPARE(rig.allRequests(), 0);
+        rig.settings->setPriceAlerts(true);
+        QVERIFY(rig.rounds->isActive());
+        QCOMPARE(rig.delays.waits(), QList<std::chrono::milliseconds>{5min});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPriceAlertRounds)
+#include "tst_pricealertrounds.moc"

@@ -1,0 +1,175 @@
+#include "core/state/appstate.h"
+#include "support/accessibletexts.h"
+#include "support/accountreplies.h"
+#include "support/appstateharness.h"
+#include "ui/screens/attacksscreen.h"
+#include "ui/screens/factionscreen.h"
+#include "ui/screens/moneyscreen.h"
+#include "ui/screens/tabscreens.h"
+#include "ui/screens/watchlistscreen.h"
+#include "ui/widgets/actionbutton.h"
+#include "ui/widgets/themedlabel.h"
+
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+using namespace quillmere;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct MoneyTab {
+    MoneyTab() {
+        harness.makeState();
+        screen = std::make_unique<MoneyScreen>(harness.screenContext());
+        screen->show();
+    }
+    ThemedLabel *label(const char *name) const {
+        return screen->findChild<ThemedLabel *>(QLatin1String(name));
+    }
+    bool shown(const char *name) const {
+        const QWidget *child = screen->findChild<QWidget *>(QLatin1String(name));
+        return child && child->isVisibleTo(screen.get());
+    }
+    AppStateHarness harness;
+    std::unique_ptr<MoneyScreen> screen;
+};
+
+} // namespace
+
+class TestMoneyScreen : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    }
+
+    void loadingUntilTheFirstGoodReply() {
+        MoneyTab tab;
+        tab.harness.server.setReply(QStringLiteral("user/"), LoopbackReply::json("{}", 502));
+        QVERIFY(tab.shown("moneyLoadingLabel"));
+        QCOMPARE(tab.label("moneyLoadingLabel")->text(), QStringLiteral("Loading..."));
+        QVERIFY(!tab.shown("moneyDetailsWidget"));
+        // A failing poll leaves it loading.
+        QVERIFY(tab.harness.refresh());
+        QVERIFY(tab.shown("moneyLoadingLabel"));
+        QVERIFY(!tab.shown("moneyDetailsWidget"));
+
+        tab.harness.server.setReply(QStringLiteral("user/"),
+                                    LoopbackReply::json(accountUserReply()));
+        QVERIFY(tab.harness.refresh());
+        QVERIFY(!tab.shown("moneyLoadingLabel"));
+        QVERIFY(tab.shown("moneyDetailsWidget"));
+        // tests/data/user-money.json
+        QCOMPARE(tab.label("cashValueLabel")->text(), QStringLiteral("$886,911"));
+        QCOMPARE(tab.label("pointsValueLabel")->text(), QStringLiteral("14251"));
+    }
+
+    void holdings_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QStringList>("expected"); // cash, vault, points, tokens, cayman
+        QTest::newRow("zeros") << QByteArray(R"({"player_id":1})")
+                               << QStringList{u"$0"_s, u"$0"_s, u"0"_s, u"0"_s, u"0"_s};
+        QTest::newRow("a million cash")
+            << QByteArray(R"({"player_id":1,"money_onhand":1000000,"vault_amount":1234567})")
+            << QStringList{u"$1,000,000"_s, u"$1,234,567"_s, u"0"_s, u"0"_s, u"0"_s};
+        // Points, tokens and Cayman are plain digits: no grouping, no currency sign.
+        QTest::newRow("plain figures")
+            << QByteArray(R"({"player_id":1,"points":1234567,"donator":42,"cayman_bank":2500000})")
+            << QStringList{u"$0"_s, u"$0"_s, u"1234567"_s, u"42"_s, u"2500000"_s};
+    }
+
+    void holdings() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QStringList, expected);
+        MoneyTab tab;
+        tab.harness.server.setReply(QStringLiteral("user/"), LoopbackReply::json(reply));
+        QVERIFY(tab.harness.refresh());
+        const QStringList shown{
+            tab.label("cashValueLabel")->text(), tab.label("vaultValueLabel")->text(),
+            tab.label("pointsValueLabel")->text(), tab.label("tokensValueLabel")->text(),
+            tab.label("caymanValueLabel")->text()};
+        QCOMPARE(shown, expected);
+        QCOMPARE(tab.label("cashValueLabel")->colorRole(), std::optional(NamedColor::green));
+        QVERIFY(!tab.label("vaultValueLabel")->colorRole());
+    }
+
+    void shortcutsOpenTheirPages_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("send money") << "sendMoneyButton"
+                                    << "https://game.invalid/sendcash.php";
+        QTest::newRow("bazaar") << "bazaarButton"
+                                << "https://game.invalid/bazaar.php";
+        QTest::newRow("bank") << "bankButton"
+                              << "https://game.invalid/bank.php";
+    }
+
+    void shortcutsOpenTheirPages() {
+        QFETCH(QString, button);
+        QFETCH(QString, page);
+        // Also while still loading.
+        MoneyTab tab;
+        auto *shortcut = tab.screen->findChild<ActionButton *>(button);
+        QVERIFY(shortcut);
+        QTest::mouseClick(shortcut, Qt::LeftButton);
+        QCOMPARE(tab.harness.opener.opened, QList<QUrl>{QUrl(page)});
+    }
+
+    void aSiteRootThatIsNoUrlOpensNothing() {
+        AppStateHarness harness;
+        harness.makeState();
+        harness.site = TornSite(QUrl(QStringLiteral("not a url")));
+        MoneyScreen screen(harness.screenContext());
+        QTest::mouseClick(screen.findChild<ActionButton *>(QStringLiteral("bankButton")),
+                          Qt::LeftButton);
+        QVERIFY(harness.opener.opened.isEmpty());
+    }
+
+    void tabsBuildTheirScreens_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("money") << int(AppTab::money) << u"moneyScreenWidget"_s
+                               << u"quillmere::MoneyScreen"_s;
+        QTest::newRow("attacks") << int(AppTab::attacks) << u"attacksScreenWidget"_s
+                                 << u"quillmere::AttacksScreen"_s;
+        QTest::newRow("faction") << int(AppTab::faction) << u"factionScreenWidget"_s
+                                 << u"quillmere::FactionScreen"_s;
+        QTest::newRow("watchlist") << int(AppTab::watchlist) << u"watchlistScreenWidget"_s
+                                   << u"quillmere::WatchlistScreen"_s;
+    }
+
+    void tabsBuildTheirScreens() {
+        QFETCH(int, tab);
+        QFETCH(QString, objectName);
+        QFETCH(QString, className);
+        AppStateHarness harness;
+        harness.makeState();
+        QWidget parent;
+        QWidget *screen = createTabScreen(AppTab(tab), harness.screenContext(), &parent);
+        QCOMPARE(QString::fromLatin1(screen->metaObject()->className()), className);
+        QCOMPARE(screen->objectName(), objectName);
+    }
+
+    void everyTextIsReadable() {
+        MoneyTab tab;
+        QCOMPARE(unreadableTexts(tab.screen.get()), QStringList());
+        tab.harness.server.setReply(QStringLiteral("user/"),
+                                    LoopbackReply::json(accountUserReply()));
+        QVERIFY(tab.harness.refresh());
+        QCOMPARE(unreadableTexts(tab.screen.get()), QStringList());
+        const QStringList texts = accessibleTexts(tab.screen.get());
+        for (const char *text : {"Balance", "Cash", "$886,911", "Vault", "Points", "14251",
+                                 "Send Money", "Bazaar", "Bank"})
+            QVERIFY2(texts.contains(QLatin1String(text)), text);
+        QVERIFY(!texts.contains(QStringLiteral("Loading...")));
+    }
+};
+
+QTEST_MAIN(TestMoneyScreen)
+#include "tst_moneyscreen.moc"

@@ -1,0 +1,182 @@
+// Renders the Money, Attacks, Faction and Watchlist tabs to PNG files for review, in each
+// appearance, into $QUILLMERE_SCREENSHOT_DIR (or a temporary folder, named in the log).
+#include "core/model/watchlistitem.h"
+#include "core/settings/settingsstore.h"
+#include "core/state/appstate.h"
+#include "support/accountreplies.h"
+#include "support/appstateharness.h"
+#include "ui/screens/tabscreens.h"
+#include "ui/style/appearance.h"
+#include "ui/style/transparency.h"
+#include "ui/widgets/watchlistpricerow.h"
+#include "ui/window/panelwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace quillmere;
+
+Q_DECLARE_METATYPE(quillmere::AppearanceMode)
+
+namespace {
+
+// Just after the newest attack of the fixture, so the ages read in minutes and hours.
+const QDateTime attacksNow = QDateTime::fromSecsSinceEpoch(1'637'000'000, Qt::UTC);
+
+WatchlistItem watched(qint64 id, const QString &name, qint64 lowest, qint64 quantity,
+                      qint64 second) {
+    WatchlistItem item;
+    item.id = id;
+    item.name = name;
+    item.lowestPrice = lowest;
+    item.lowestPriceQuantity = quantity;
+    item.secondLowestPrice = second;
+    return item;
+}
+
+QList<WatchlistItem> watchedItems() {
+    WatchlistItem priced = watched(206, QStringLiteral("Xanax"), 850'000, 3, 900'000);
+    priced.targetPrice = 900'000;
+    WatchlistItem failed = watched(367, QStringLiteral("FHC"), 12'000'000, 1, 12'500'000);
+    failed.error = QStringLiteral("HTTP 502");
+    return {priced, failed, watched(617, QStringLiteral("Donator Pack"), 0, 0, 0),
+            watched(370, QStringLiteral("Drug Pack"), 1'250'000, 1, 1'250'000)};
+}
+
+struct Scene {
+    explicit Scene(bool withData, const QList<WatchlistItem> &watched = {}) {
+        if (!watched.isEmpty()) {
+            SettingsStore seed(harness.settingsPath());
+            seed.setDocument(keys::watchlist, encodeWatchlistItemList(watched));
+        }
+        // Without data every poll fails, so the tabs keep their loading texts.
+        harness.server.setReply(QStringLiteral("user/"),
+                                withData ? LoopbackReply::json(accountUserReply(7))
+                                         : LoopbackReply::json("{}", 500));
+        harness.server.setReply(QStringLiteral("faction/"),
+                                LoopbackReply::json(factionReply(27, 100, 75)));
+        // Prices never arrive, so every row keeps the state it was saved in.
+        for (const auto &item : watched) {
+            harness.server.setReply(
+                QStringLiteral("v2/market/%1").arg(item.id),
+                LoopbackReply::withBehaviour(LoopbackReply::Behaviour::NeverAnswer));
+        }
+        harness.clock.set(attacksNow);
+        harness.makeState();
+        harness.state->setRequestTimeout(std::chrono::minutes(1));
+        if (withData)
+            loaded = harness.refresh();
+    }
+    AppStateHarness harness;
+    bool loaded = true;
+};
+
+} // namespace
+
+class TestAccountScreenshots : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void render_data();
+    void render();
+
+private:
+    bool save(QWidget *root, const QString &name);
+    std::unique_ptr<QWidget> frame(Scene &scene, AppTab tab, bool reduce);
+
+    std::unique_ptr<QTemporaryDir> m_temporary;
+    QDir m_dir;
+    QString m_suffix;
+};
+
+void TestAccountScreenshots::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    QString dir = qEnvironmentVariable("QUILLMERE_SCREENSHOT_DIR");
+    if (dir.isEmpty()) {
+        m_temporary = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_temporary->isValid());
+        dir = m_temporary->path();
+    }
+    QVERIFY(QDir().mkpath(dir));
+    m_dir = QDir(dir);
+    qInfo("Screenshots go to %s", qPrintable(dir));
+}
+
+void TestAccountScreenshots::render_data() {
+    QTest::addColumn<AppearanceMode>("mode");
+    QTest::addColumn<bool>("reduce");
+    QTest::newRow("light") << AppearanceMode::light << false;
+    QTest::newRow("dark") << AppearanceMode::dark << false;
+    QTest::newRow("dark-reduced") << AppearanceMode::dark << true;
+}
+
+std::unique_ptr<QWidget> TestAccountScreenshots::frame(Scene &scene, AppTab tab, bool reduce) {
+    scene.harness.settings->setReduceTransparency(reduce);
+    auto panel =
+        std::make_unique<PanelWindow>(scene.harness.screenContext(), *scene.harness.apiKeys,
+                                      [](std::function<void()> done) { done(); });
+    panel->show();
+    // The panel fetches as it opens; let that settle before the picture.
+    [[maybe_unused]] const bool settled = QTest::qWaitFor([&] {
+        return !scene.harness.server.requestsFor(QStringLiteral("user/")).isEmpty() &&
+               !scene.harness.state->isLoading();
+    });
+    panel->setCurrentTab(tab);
+    return panel;
+}
+
+bool TestAccountScreenshots::save(QWidget *root, const QString &name) {
+    QTest::qWait(50);
+    const QString path =
+        m_dir.filePath(name + QLatin1Char('-') + m_suffix + QStringLiteral(".png"));
+    return root->grab().save(path);
+}
+
+void TestAccountScreenshots::render() {
+    QFETCH(AppearanceMode, mode);
+    QFETCH(bool, reduce);
+    m_suffix = QString::fromLatin1(QTest::currentDataTag());
+    applyAppearance(*qApp, mode);
+
+    const QList<std::pair<AppTab, QString>> tabs{{AppTab::money, QStringLiteral("money")},
+                                                 {AppTab::attacks, QStringLiteral("attacks")},
+                                                 {AppTab::faction, QStringLiteral("faction")},
+                                                 {AppTab::watchlist, QStringLiteral("watchlist")}};
+    for (const auto &[tab, name] : tabs) {
+        Scene empty(false);
+        auto root = frame(empty, tab, reduce);
+        QVERIFY(save(root.get(), name + QStringLiteral("-loading")));
+    }
+    for (const auto &[tab, name] : tabs) {
+        Scene full(true, tab == AppTab::watchlist ? watchedItems() : QList<WatchlistItem>{});
+        QVERIFY(full.loaded);
+        auto root = frame(full, tab, reduce);
+        QVERIFY(save(root.get(), name + QStringLiteral("-full")));
+        if (tab == AppTab::watchlist) {
+            auto *row =
+                root->findChild<WatchlistPriceRow *>(QStringLiteral("watchlistRow370Widget"));
+            QVERIFY(row);
+            row->setEditingAlert(true);
+            QVERIFY(save(root.get(), name + QStringLiteral("-alert-editor")));
+        }
+    }
+    {
+        Scene full(true);
+        auto root = frame(full, AppTab::watchlist, reduce);
+        QVERIFY(save(root.get(), QStringLiteral("watchlist-empty")));
+        QTest::mouseClick(root->findChild<QWidget *>(QStringLiteral("addItemButton")),
+                          Qt::LeftButton);
+        QVERIFY(save(root.get(), QStringLiteral("watchlist-add-panel")));
+    }
+}
+
+QTEST_MAIN(TestAccountScreenshots)
+#include "tst_screenshots_account.moc"
