@@ -39,22 +39,26 @@ int runGuiApp(int argc, char **argv) {
         return 1;
     }
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Quillmere"));
-    QApplication::setDesktopFileName(QStringLiteral("quillmere"));
-    QApplication::setQuitOnLastWindowClosed(false);
-
+    // Before any GUI is built, so a second launch costs next to nothing.
     SingleInstance instance(SingleInstance::defaultSocketPath());
-    switch (instance.claim()) {
+    const SingleInstance::Claim claim = instance.claim();
+    switch (claim) {
     case SingleInstance::Claim::claimed:
         break;
     case SingleInstance::Claim::otherInstanceRunning:
         std::fputs("quillmere: already running; showing its window.\n", stdout);
         return 0;
     case SingleInstance::Claim::failed:
-        std::fputs("quillmere: could not claim the single-instance socket.\n", stderr);
+        std::fputs("quillmere: could not claim the single-instance lock.\n", stderr);
         break;
     }
+
+    QApplication app(argc, argv);
+    if (claim == SingleInstance::Claim::claimed && !instance.listen())
+        std::fputs("quillmere: could not open the single-instance socket.\n", stderr);
+    QApplication::setApplicationDisplayName(QStringLiteral("Quillmere"));
+    QApplication::setDesktopFileName(QStringLiteral("quillmere"));
+    QApplication::setQuitOnLastWindowClosed(false);
 
     DesktopServices services(AppConfig::fromEnvironment());
     AppState &state = services.appState();
