@@ -251,7 +251,8 @@ private Q_SLOTS:
         second.start(QStringLiteral(QUILLMERE_BINARY), QStringList());
         QVERIFY(second.waitForStarted());
         QVERIFY(shown.wait(10000));
-        QVERIFY(second.waitForFinished(10000));
+        // It may have ended while the knock was handled.
+        QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
         const QByteArray output = second.readAllStandardOutput() + second.readAllStandardError();
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QVERIFY2(second.exitCode() == 0, output.constData());
