@@ -95,6 +95,18 @@ int runGuiApp(int argc, char **argv) {
     QObject::connect(&tray, &TrayController::activated, &panel, [&panel](QPoint position) {
         panel.toggleNear(position.isNull() ? QCursor::pos() : position);
     });
+    const auto showPanel = [&panel] {
+        panel.showNear(QCursor::pos());
+        panel.raise();
+        panel.activateWindow();
+    };
+    QObject::connect(&tray, &TrayController::openPanelRequested, &panel, showPanel);
+    QObject::connect(&tray, &TrayController::refreshRequested, &state, &AppState::refreshNow);
+    QObject::connect(&tray, &TrayController::settingsRequested, &panel, [&panel, showPanel] {
+        panel.setShowSettings(true);
+        showPanel();
+    });
+    QObject::connect(&tray, &TrayController::quitRequested, &app, &QApplication::quit);
     // Shown only once the controller has given it an icon.
     if (fallback)
         fallback->show();
@@ -122,11 +134,7 @@ int runGuiApp(int argc, char **argv) {
                                  panel.setPopup(popup);
                          });
     }
-    QObject::connect(&instance, &SingleInstance::showRequested, &panel, [&panel] {
-        panel.showNear(QCursor::pos());
-        panel.raise();
-        panel.activateWindow();
-    });
+    QObject::connect(&instance, &SingleInstance::showRequested, &panel, showPanel);
 
     return app.exec();
 }

@@ -7,6 +7,7 @@
 #include "ui/style/symbols.h"
 
 #include <QIcon>
+#include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
@@ -33,12 +34,28 @@ TrayController::TrayController(AppState &state, StatusNotifierItem *item, QSyste
     , m_state(state)
     , m_item(item)
     , m_fallback(fallback) {
-    connect(&state, &AppState::dataChanged, this, &TrayController::refresh);
-    connect(&state, &AppState::errorMsgChanged, this, &TrayController::refresh);
-    connect(&state, &AppState::travelSecondsRemainingChanged, this, &TrayController::refresh);
-    if (m_item)
+    // One reply changes several fields one after another; the label is derived once they are
+    // all in place, so a panel never sees a half-updated one (a take-off read as "0:00").
+    connect(&state, &AppState::dataChanged, this, &TrayController::scheduleRefresh);
+    connect(&state, &AppState::errorMsgChanged, this, &TrayController::scheduleRefresh);
+    connect(&state, &AppState::travelSecondsRemainingChanged, this,
+            &TrayController::scheduleRefresh);
+    if (m_item) {
         connect(m_item, &StatusNotifierItem::activated, this, &TrayController::activated);
+        connect(m_item->menu(), &TrayMenu::triggered, this, &TrayController::trigger);
+    }
     if (m_fallback) {
+        m_contextMenu = std::make_unique<QMenu>();
+        for (const TrayMenu::Entry &entry : TrayMenu::entries()) {
+            if (!entry.action) {
+                m_contextMenu->addSeparator();
+                continue;
+            }
+            const TrayMenu::Action action = *entry.action;
+            QAction *menuAction = m_contextMenu->addAction(entry.label);
+            connect(menuAction, &QAction::triggered, this, [this, action] { trigger(action); });
+        }
+        m_fallback->setContextMenu(m_contextMenu.get());
         connect(m_fallback, &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) {
                     if (reason == QSystemTrayIcon::Trigger ||
@@ -49,7 +66,37 @@ TrayController::TrayController(AppState &state, StatusNotifierItem *item, QSyste
     refresh();
 }
 
+TrayController::~TrayController() {
+    if (m_fallback)
+        m_fallback->setContextMenu(nullptr);
+}
+
+void TrayController::trigger(TrayMenu::Action action) {
+    switch (action) {
+    case TrayMenu::Action::openPanel:
+        Q_EMIT openPanelRequested();
+        return;
+    case TrayMenu::Action::refreshNow:
+        Q_EMIT refreshRequested();
+        return;
+    case TrayMenu::Action::openSettings:
+        Q_EMIT settingsRequested();
+        return;
+    case TrayMenu::Action::quit:
+        Q_EMIT quitRequested();
+        return;
+    }
+}
+
+void TrayController::scheduleRefresh() {
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(this, &TrayController::refresh, Qt::QueuedConnection);
+}
+
 void TrayController::refresh() {
+    m_refreshQueued = false;
     const MenuBarContent content =
         menuBarContent(m_state.data(), m_state.errorMsg(), m_state.travelSecondsRemaining());
     const QString text = content.text.value_or(QString());
