@@ -40,11 +40,7 @@ TrayController::TrayController(AppState &state, StatusNotifierItem *item, QSyste
     connect(&state, &AppState::errorMsgChanged, this, &TrayController::scheduleRefresh);
     connect(&state, &AppState::travelSecondsRemainingChanged, this,
             &TrayController::scheduleRefresh);
-    if (m_item) {
-        connect(m_item, &StatusNotifierItem::activated, this, &TrayController::activated);
-        connect(m_item->menu(), &TrayMenu::triggered, this, &TrayController::trigger);
-    }
-    if (m_fallback) {
+    if (m_item || m_fallback) {
         m_contextMenu = std::make_unique<QMenu>();
         for (const TrayMenu::Entry &entry : TrayMenu::entries()) {
             if (!entry.action) {
@@ -55,6 +51,15 @@ TrayController::TrayController(AppState &state, StatusNotifierItem *item, QSyste
             QAction *menuAction = m_contextMenu->addAction(entry.label);
             connect(menuAction, &QAction::triggered, this, [this, action] { trigger(action); });
         }
+    }
+    if (m_item) {
+        connect(m_item, &StatusNotifierItem::activated, this, &TrayController::activated);
+        connect(m_item->menu(), &TrayMenu::triggered, this, &TrayController::trigger);
+        // Hosts that do not draw the exported menu ask us to show one.
+        connect(m_item, &StatusNotifierItem::contextMenuRequested, this,
+                [this](QPoint position) { m_contextMenu->popup(position); });
+    }
+    if (m_fallback) {
         m_fallback->setContextMenu(m_contextMenu.get());
         connect(m_fallback, &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) {

@@ -34,7 +34,8 @@ public:
     // Derives the icon and label from the state now; changes of the state do so at the end of
     // the event-loop turn that made them.
     void refresh();
-    // The classic icon's context menu; null without a classic icon.
+    // The context menu of the classic icon, also shown where a panel asks our item for one;
+    // null without either.
     QMenu *contextMenu() const { return m_contextMenu.get(); }
 
 Q_SIGNALS:

@@ -247,7 +247,7 @@ void TestStatusNotifierItem::propertiesReadOverBus() {
     QCOMPARE(all.value(QStringLiteral("IconName")).toString(), QString());
     QCOMPARE(all.value(QStringLiteral("ItemIsMenu")).toBool(), false);
     QCOMPARE(qvariant_cast<QDBusObjectPath>(all.value(QStringLiteral("Menu"))).path(),
-             QStringLiteral("/MenuBar"));
+             QStringLiteral("/TrayMenu"));
     QCOMPARE(all.value(QStringLiteral("XAyatanaLabel")).toString(), flying);
     QVERIFY(!all.value(QStringLiteral("XAyatanaLabelGuide")).toString().isEmpty());
 

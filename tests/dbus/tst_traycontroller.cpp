@@ -97,6 +97,7 @@ private Q_SLOTS:
     void busMenuClicksReachTheApp_data();
     void busMenuClicksReachTheApp();
     void signalsOnlyForChangedText();
+    void contextMenuCallShowsTheMenu();
 
     void labelFollowsTheFlight() {
         DBusSandbox sandbox;
@@ -214,7 +215,7 @@ void TestTrayController::busMenuClicksReachTheApp() {
     Spies spies(tray);
 
     QDBusMessage click = QDBusMessage::createMethodCall(
-        item.serviceName(), QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+        item.serviceName(), QStringLiteral("/TrayMenu"), QStringLiteral("com.canonical.dbusmenu"),
         QStringLiteral("Event"));
     click << id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(QVariant(0)))
           << 0u;
@@ -275,6 +276,34 @@ void TestTrayController::signalsOnlyForChangedText() {
     QCOMPARE(heard.toolTips, 2);
     // bolt, then the plane, then the globe.
     QCOMPARE(heard.icons, 2);
+}
+
+// Hosts that do not draw our exported menu call ContextMenu and expect us to show one.
+void TestTrayController::contextMenuCallShowsTheMenu() {
+    DBusSandbox sandbox;
+    QString error;
+    QVERIFY2(sandbox.start(&error), qPrintable(error));
+    WatcherHost panel(sandbox.address(), true);
+    AppStateHarness h;
+    AppState &state = h.makeState();
+    StatusNotifierItem item(sandbox.connection());
+    TrayController tray(state, &item, nullptr);
+    QVERIFY(tray.contextMenu());
+    QVERIFY(!tray.contextMenu()->isVisible());
+
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        item.serviceName(), QStringLiteral("/StatusNotifierItem"),
+        QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("ContextMenu"));
+    call << 200 << 10;
+    QDBusPendingCall pending = panel.connection().asyncCall(call, 5000);
+    QDBusPendingCallWatcher watcher(pending);
+    QSignalSpy finished(&watcher, &QDBusPendingCallWatcher::finished);
+    if (!pending.isFinished())
+        QVERIFY(finished.wait(6000));
+    QCOMPARE(pending.reply().type(), QDBusMessage::ReplyMessage);
+    QTRY_VERIFY(tray.contextMenu()->isVisible());
+    QCOMPARE(tray.contextMenu()->actions().size(), TrayMenu::entries().size());
+    tray.contextMenu()->hide();
 }
 
 QTEST_MAIN(TestTrayController)

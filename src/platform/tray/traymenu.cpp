@@ -36,8 +36,9 @@ const QList<TrayMenu::Entry> &TrayMenu::entries() {
     return list;
 }
 
+// Not Qt's own "/MenuBar", which its tray and global-menu code may claim on the same bus.
 QString TrayMenu::objectPath() {
-    return QStringLiteral("/MenuBar");
+    return QStringLiteral("/TrayMenu");
 }
 
 TrayMenu::TrayMenu(QObject *parent)
