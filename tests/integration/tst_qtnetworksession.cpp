@@ -44,6 +44,26 @@ Outcome fetch(NetworkSession &session, const QUrl &url,
     return outcome;
 }
 
+// Every message logged while one is alive, for checks that the key never reaches the log.
+class LogCapture {
+public:
+    LogCapture() {
+        lines().clear();
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
+                                               const QString &text) { lines().append(text); });
+    }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+    static QStringList &lines() {
+        static QStringList captured;
+        return captured;
+    }
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+
 } // namespace
 
 class TestQtNetworkSession : public QObject {
@@ -304,11 +324,15 @@ void TestQtNetworkSession::redirectOffTheServerIsRefused() {
     m_server.setReply(QStringLiteral("user/"), LoopbackReply::redirect(target.toEncoded(), status));
 
     QtNetworkSession session;
+    LogCapture log;
     const Outcome outcome = fetch(session, m_server.url(pathAndQuery));
+    const QStringList logged = LogCapture::lines();
 
     QCOMPARE(outcome.calls, 1);
     QVERIFY(!outcome.result.ok);
     QCOMPARE(outcome.result.errorDescription, QStringLiteral("Redirect to another host refused"));
+    QVERIFY(!logged.isEmpty());
+    QVERIFY2(!logged.join(QLatin1Char('\n')).contains(testKey), "the key reached the log");
     QVERIFY(outcome.result.body.isEmpty());
     QCOMPARE(m_server.requests().size(), 1);
     // The key never left for the other server.

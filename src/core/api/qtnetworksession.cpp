@@ -164,8 +164,12 @@ void QtNetworkSession::get(const NetworkRequest &request, QObject *context, Comp
                              Q_EMIT reply->redirectAllowed();
                              return;
                          }
+                         // Only where it pointed: the rest is the server's text and may
+                         // hold anything, the key included.
+                         const QUrl origin = to.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath |
+                                                         QUrl::RemoveQuery | QUrl::RemoveFragment);
                          qCWarning(lcNetwork) << "Refused a redirect from" << redactedUrl(url)
-                                              << "to" << redactedUrl(to);
+                                              << "to" << origin.toString();
                          transfer->redirectRefused = true;
                          reply->abort();
                      });
