@@ -329,7 +329,7 @@ void TestStatusNotifierItem::labelSignalOncePerChange() {
     QCOMPARE(recorder.labels.at(1).at(0), second);
     QCOMPARE(recorder.labels.at(2), QStringList({QString(), QString()}));
     // The tooltip title follows the label for hosts that do not show labels.
-    QCOMPARE(recorder.newToolTips, 3);
+    QTRY_COMPARE(recorder.newToolTips, 3);
 }
 
 void TestStatusNotifierItem::newIconOnlyWhenImagesChange() {

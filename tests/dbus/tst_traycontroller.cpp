@@ -273,7 +273,8 @@ void TestTrayController::signalsOnlyForChangedText() {
 
     QTRY_VERIFY(!heard.labels.isEmpty() && heard.labels.constLast().isEmpty());
     QCOMPARE(heard.labels, QStringList({flying, QString()}));
-    QCOMPARE(heard.toolTips, 2);
+    // The tooltip signal follows each label signal.
+    QTRY_COMPARE(heard.toolTips, 2);
     // bolt, then the plane, then the globe.
     QCOMPARE(heard.icons, 2);
 }
