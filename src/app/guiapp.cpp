@@ -41,23 +41,28 @@ int runGuiApp(int argc, char **argv, bool demo) {
         return 1;
     }
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Quillmere"));
-    QApplication::setDesktopFileName(QStringLiteral("quillmere"));
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    // The demo runs beside a real instance and never claims its name.
+    // Before any GUI is built, so a second launch costs next to nothing. The demo runs beside a
+    // real instance and never claims its place.
     SingleInstance instance(SingleInstance::defaultSocketPath());
-    switch (demo ? SingleInstance::Claim::claimed : instance.claim()) {
+    const SingleInstance::Claim claim = demo ? SingleInstance::Claim::failed : instance.claim();
+    switch (claim) {
     case SingleInstance::Claim::claimed:
         break;
     case SingleInstance::Claim::otherInstanceRunning:
         std::fputs("quillmere: already running; showing its window.\n", stdout);
         return 0;
     case SingleInstance::Claim::failed:
-        std::fputs("quillmere: could not claim the single-instance socket.\n", stderr);
+        if (!demo)
+            std::fputs("quillmere: could not claim the single-instance lock.\n", stderr);
         break;
     }
+
+    QApplication app(argc, argv);
+    if (claim == SingleInstance::Claim::claimed && !instance.listen())
+        std::fputs("quillmere: could not open the single-instance socket.\n", stderr);
+    QApplication::setApplicationDisplayName(QStringLiteral("Quillmere"));
+    QApplication::setDesktopFileName(QStringLiteral("quillmere"));
+    QApplication::setQuitOnLastWindowClosed(false);
 
     const std::unique_ptr<GuiServices> owned =
         demo ? std::unique_ptr<GuiServices>(std::make_unique<DemoServices>())
@@ -82,22 +87,36 @@ int runGuiApp(int argc, char **argv, bool demo) {
                                 services.tick(),
                                 state.shortcutsManager(),
                                 services.loginItem()};
-    PanelWindow panel(screens, services.apiKeys(), [&notifier](std::function<void()> done) {
-        notifier.requestPermission(std::move(done));
-    });
-    QObject::connect(&panel, &PanelWindow::quitRequested, &app, &QApplication::quit);
-    if (demo)
-        panel.setHeaderBadge(QStringLiteral("Demo"));
+
+    // The panel is built the first time it is shown: a tray app that is never opened carries
+    // no window. Until then nothing refers to it.
+    std::unique_ptr<PanelWindow> builtPanel;
+    bool popupWanted = true;
+    const auto panel = [&]() -> PanelWindow & {
+        if (!builtPanel) {
+            builtPanel = std::make_unique<PanelWindow>(
+                screens, services.apiKeys(), [&notifier](std::function<void()> done) {
+                    notifier.requestPermission(std::move(done));
+                });
+            QObject::connect(builtPanel.get(), &PanelWindow::quitRequested, &app,
+                             &QApplication::quit);
+            if (demo)
+                builtPanel->setHeaderBadge(QStringLiteral("Demo"));
+            builtPanel->setPopup(popupWanted);
+        }
+        return *builtPanel;
+    };
+    const auto showPanel = [&panel] {
+        PanelWindow &window = panel();
+        window.showNear(QCursor::pos());
+        window.raise();
+        window.activateWindow();
+    };
 
     // Panels and scripts read our state over the bus; the demo keeps off the real name.
     std::unique_ptr<StatusService> statusService;
-    if (!demo && bus.isConnected()) {
-        statusService = std::make_unique<StatusService>(bus, state, services.clock(), [&panel] {
-            panel.showNear(QCursor::pos());
-            panel.raise();
-            panel.activateWindow();
-        });
-    }
+    if (!demo && bus.isConnected())
+        statusService = std::make_unique<StatusService>(bus, state, services.clock(), showPanel);
 
     // Our item is made whenever there is a session bus: it registers now, or as soon as a
     // panel's watcher appears (at login the panel often comes up after us). Qt decides once per
@@ -111,41 +130,47 @@ int runGuiApp(int argc, char **argv, bool demo) {
     if (!watcherNow && QSystemTrayIcon::isSystemTrayAvailable())
         fallback = std::make_unique<QSystemTrayIcon>();
     TrayController tray(state, item.get(), fallback.get());
-    QObject::connect(&tray, &TrayController::activated, &panel, [&panel](QPoint position) {
-        panel.toggleNear(position.isNull() ? QCursor::pos() : position);
+    QObject::connect(&tray, &TrayController::activated, &app, [&panel](QPoint position) {
+        panel().toggleNear(position.isNull() ? QCursor::pos() : position);
     });
+    QObject::connect(&tray, &TrayController::openPanelRequested, &app, showPanel);
+    QObject::connect(&tray, &TrayController::refreshRequested, &state, &AppState::refreshNow);
+    QObject::connect(&tray, &TrayController::settingsRequested, &app, [&panel, showPanel] {
+        panel().setShowSettings(true);
+        showPanel();
+    });
+    QObject::connect(&tray, &TrayController::quitRequested, &app, &QApplication::quit);
     // Shown only once the controller has given it an icon.
     if (fallback)
         fallback->show();
 
-    if (demo) {
-        // The demo is there to be seen: its window opens at once.
-        panel.setPopup(false);
-        QApplication::setQuitOnLastWindowClosed(true);
-        panel.show();
-    } else if (!watcherNow && !fallback) {
+    if (demo || (!watcherNow && !fallback)) {
         // No tray yet (GNOME without its extension): an ordinary window, so the app is never
-        // invisible, and closing it quits.
-        panel.setPopup(false);
+        // invisible, and closing it quits. The demo is there to be seen: its window opens at once.
+        popupWanted = false;
         QApplication::setQuitOnLastWindowClosed(true);
-        panel.show();
+        panel().show();
+    } else {
+        popupWanted = PanelWindow::placesItself(QGuiApplication::platformName());
     }
     if (item) {
-        QObject::connect(item.get(), &StatusNotifierItem::registrationChanged, &panel,
-                         [&panel, &fallback](bool registered) {
-                             if (!registered)
+        QObject::connect(item.get(), &StatusNotifierItem::registrationChanged, &app,
+                         [&builtPanel, &popupWanted, &fallback, demo](bool registered) {
+                             if (!registered || demo)
                                  return;
                              // A panel has taken us in: one icon, and the window goes back into
                              // the tray.
                              if (fallback)
                                  fallback->hide();
                              QApplication::setQuitOnLastWindowClosed(false);
-                             const bool popup =
+                             popupWanted =
                                  PanelWindow::placesItself(QGuiApplication::platformName());
-                             if (panel.isPopup() != popup)
-                                 panel.setPopup(popup);
+                             if (builtPanel && builtPanel->isPopup() != popupWanted)
+                                 builtPanel->setPopup(popupWanted);
                          });
     }
+    QObject::connect(&instance, &SingleInstance::showRequested, &app, showPanel);
+
     // Polling starts at launch whenever a key is known (or once one arrives), so notifications
     // and the label work without the panel ever being opened. Permission, then the release
     // check, as each appearance of the panel does; those reuse the answer for hours.
@@ -155,13 +180,10 @@ int runGuiApp(int argc, char **argv, bool demo) {
             &state, [&state] { state.checkForAppUpdates(); }, Qt::QueuedConnection);
     });
 
-    QObject::connect(&instance, &SingleInstance::showRequested, &panel, [&panel] {
-        panel.showNear(QCursor::pos());
-        panel.raise();
-        panel.activateWindow();
-    });
-
-    return app.exec();
+    const int code = app.exec();
+    // The window goes before the services it reads.
+    builtPanel.reset();
+    return code;
 }
 
 } // namespace quillmere

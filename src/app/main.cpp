@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -65,6 +67,9 @@ Options parseOptions(const QStringList &arguments) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // glibc gives each thread that allocates its own arena; the network and JSON threads would
+    // otherwise hold on to several of them for the whole day.
+    mallopt(M_ARENA_MAX, 2);
     QCoreApplication::setApplicationName(QStringLiteral("quillmere"));
     QCoreApplication::setOrganizationName(QStringLiteral("quillmere"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));

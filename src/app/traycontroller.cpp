@@ -7,6 +7,7 @@
 #include "ui/style/symbols.h"
 
 #include <QIcon>
+#include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
@@ -35,9 +36,27 @@ TrayController::TrayController(AppState &state, StatusNotifierItem *item, QSyste
     , m_fallback(fallback) {
     // Once per outcome, after every field (the countdown too) is in place.
     connect(&state, &AppState::menuBarContentChanged, this, &TrayController::refresh);
-    if (m_item)
+    if (m_item || m_fallback) {
+        m_contextMenu = std::make_unique<QMenu>();
+        for (const TrayMenu::Entry &entry : TrayMenu::entries()) {
+            if (!entry.action) {
+                m_contextMenu->addSeparator();
+                continue;
+            }
+            const TrayMenu::Action action = *entry.action;
+            QAction *menuAction = m_contextMenu->addAction(entry.label);
+            connect(menuAction, &QAction::triggered, this, [this, action] { trigger(action); });
+        }
+    }
+    if (m_item) {
         connect(m_item, &StatusNotifierItem::activated, this, &TrayController::activated);
+        connect(m_item->menu(), &TrayMenu::triggered, this, &TrayController::trigger);
+        // Hosts that do not draw the exported menu ask us to show one.
+        connect(m_item, &StatusNotifierItem::contextMenuRequested, this,
+                [this](QPoint position) { m_contextMenu->popup(position); });
+    }
     if (m_fallback) {
+        m_fallback->setContextMenu(m_contextMenu.get());
         connect(m_fallback, &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) {
                     if (reason == QSystemTrayIcon::Trigger ||
@@ -46,6 +65,28 @@ TrayController::TrayController(AppState &state, StatusNotifierItem *item, QSyste
                 });
     }
     refresh();
+}
+
+TrayController::~TrayController() {
+    if (m_fallback)
+        m_fallback->setContextMenu(nullptr);
+}
+
+void TrayController::trigger(TrayMenu::Action action) {
+    switch (action) {
+    case TrayMenu::Action::openPanel:
+        Q_EMIT openPanelRequested();
+        return;
+    case TrayMenu::Action::refreshNow:
+        Q_EMIT refreshRequested();
+        return;
+    case TrayMenu::Action::openSettings:
+        Q_EMIT settingsRequested();
+        return;
+    case TrayMenu::Action::quit:
+        Q_EMIT quitRequested();
+        return;
+    }
 }
 
 void TrayController::refresh() {

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "platform/tray/traymenu.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QString>
 
+#include <memory>
+
+class QMenu;
 class QSystemTrayIcon;
 
 namespace quillmere {
@@ -12,7 +17,8 @@ class AppState;
 class StatusNotifierItem;
 
 // Keeps the tray item in step with the state: the symbol, or while flying the plane, flag and
-// countdown. Works over our StatusNotifierItem or, where no watcher exists, Qt's tray icon.
+// countdown. Works over our StatusNotifierItem or, where no watcher exists, Qt's tray icon; both
+// offer the same context menu, whose entries come out as the request signals below.
 class TrayController final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TrayController)
@@ -21,21 +27,34 @@ public:
     // panel's watcher takes our item); neither is owned.
     TrayController(AppState &state, StatusNotifierItem *item, QSystemTrayIcon *fallback,
                    QObject *parent = nullptr);
+    ~TrayController() override;
 
     // The symbol currently drawn as the icon.
     QString iconSymbol() const { return m_iconSymbol; }
+    // Derives the icon and label from the state now; changes of the state do so at the end of
+    // the event-loop turn that made them.
     void refresh();
+    // The context menu of the classic icon, also shown where a panel asks our item for one;
+    // null without either.
+    QMenu *contextMenu() const { return m_contextMenu.get(); }
 
 Q_SIGNALS:
     // The user clicked the item; the point is where, in screen coordinates (may be null).
     void activated(QPoint position);
+    // Context-menu entries.
+    void openPanelRequested();
+    void refreshRequested();
+    void settingsRequested();
+    void quitRequested();
 
 private:
     void setIconSymbol(const QString &symbol);
+    void trigger(TrayMenu::Action action);
 
     AppState &m_state;
     StatusNotifierItem *m_item;
     QSystemTrayIcon *m_fallback;
+    std::unique_ptr<QMenu> m_contextMenu;
     QString m_iconSymbol;
     QString m_text;
 };

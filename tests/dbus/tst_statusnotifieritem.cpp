@@ -247,7 +247,7 @@ void TestStatusNotifierItem::propertiesReadOverBus() {
     QCOMPARE(all.value(QStringLiteral("IconName")).toString(), QString());
     QCOMPARE(all.value(QStringLiteral("ItemIsMenu")).toBool(), false);
     QCOMPARE(qvariant_cast<QDBusObjectPath>(all.value(QStringLiteral("Menu"))).path(),
-             QStringLiteral("/NO_DBUSMENU"));
+             QStringLiteral("/TrayMenu"));
     QCOMPARE(all.value(QStringLiteral("XAyatanaLabel")).toString(), flying);
     QVERIFY(!all.value(QStringLiteral("XAyatanaLabelGuide")).toString().isEmpty());
 
@@ -329,7 +329,7 @@ void TestStatusNotifierItem::labelSignalOncePerChange() {
     QCOMPARE(recorder.labels.at(1).at(0), second);
     QCOMPARE(recorder.labels.at(2), QStringList({QString(), QString()}));
     // The tooltip title follows the label for hosts that do not show labels.
-    QCOMPARE(recorder.newToolTips, 3);
+    QTRY_COMPARE(recorder.newToolTips, 3);
 }
 
 void TestStatusNotifierItem::newIconOnlyWhenImagesChange() {

@@ -7,11 +7,15 @@
 #include "support/dbussandbox.h"
 #include "support/recordingwatcher.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 
 using namespace quillmere;
@@ -46,12 +50,55 @@ QString busLabel(const QDBusConnection &bus, const QString &service) {
     return reply.arguments().first().value<QDBusVariant>().variant().toString();
 }
 
+// Counts the item's change signals as a panel receives them.
+class ItemSignals : public QObject {
+    Q_OBJECT
+public:
+    QStringList labels;
+    int toolTips = 0;
+    int icons = 0;
+public Q_SLOTS:
+    void onLabel(const QString &label, const QString &) { labels.append(label); }
+    void onToolTip() { ++toolTips; }
+    void onIcon() { ++icons; }
+};
+
 } // namespace
+
+// Which of the controller's request signals fired.
+struct Spies {
+    explicit Spies(TrayController &tray)
+        : open(&tray, &TrayController::openPanelRequested)
+        , refresh(&tray, &TrayController::refreshRequested)
+        , settings(&tray, &TrayController::settingsRequested)
+        , quit(&tray, &TrayController::quitRequested) {}
+    QList<int> counts() const {
+        return {int(open.size()), int(refresh.size()), int(settings.size()), int(quit.size())};
+    }
+    static QList<int> only(const QString &name) {
+        const QStringList names{QStringLiteral("open"), QStringLiteral("refresh"),
+                                QStringLiteral("settings"), QStringLiteral("quit")};
+        QList<int> expected(4, 0);
+        expected[names.indexOf(name)] = 1;
+        return expected;
+    }
+    QSignalSpy open;
+    QSignalSpy refresh;
+    QSignalSpy settings;
+    QSignalSpy quit;
+};
 
 class TestTrayController : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void classicMenuOffersTheEntries_data();
+    void classicMenuOffersTheEntries();
+    void busMenuClicksReachTheApp_data();
+    void busMenuClicksReachTheApp();
+    void signalsOnlyForChangedText();
+    void contextMenuCallShowsTheMenu();
+
     void labelFollowsTheFlight() {
         DBusSandbox sandbox;
         QString error;
@@ -76,7 +123,7 @@ private Q_SLOTS:
 
         QVERIFY(h.refresh());
         const QString flying = QStringLiteral("✈️🇲🇽12:34");
-        QCOMPARE(item.label(), flying);
+        QTRY_COMPARE(item.label(), flying);
         QCOMPARE(tray.iconSymbol(), QStringLiteral("airplane"));
         QCOMPARE(item.toolTip().title, flying);
         QCOMPARE(busLabel(watcher.connection(), item.serviceName()), flying);
@@ -89,7 +136,7 @@ private Q_SLOTS:
         // Landed abroad: the globe, and the label is gone.
         h.clock.advance(750);
         QVERIFY(h.refresh());
-        QCOMPARE(item.label(), QString());
+        QTRY_COMPARE(item.label(), QString());
         QCOMPARE(tray.iconSymbol(), QStringLiteral("globe"));
         QCOMPARE(busLabel(watcher.connection(), item.serviceName()), QString());
     }
@@ -104,10 +151,162 @@ private Q_SLOTS:
         StatusNotifierItem item(sandbox.connection());
         TrayController tray(state, &item, nullptr);
         QVERIFY(h.refresh());
-        QCOMPARE(tray.iconSymbol(), QStringLiteral("exclamationmark.triangle.fill"));
+        QTRY_COMPARE(tray.iconSymbol(), QStringLiteral("exclamationmark.triangle.fill"));
         QVERIFY(!item.iconPixmaps().isEmpty());
     }
 };
+
+void TestTrayController::classicMenuOffersTheEntries_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("signal");
+    QTest::newRow("open") << QStringLiteral("Open Quillmere") << QStringLiteral("open");
+    QTest::newRow("refresh") << QStringLiteral("Refresh Now") << QStringLiteral("refresh");
+    QTest::newRow("settings") << QStringLiteral("Settings…") << QStringLiteral("settings");
+    QTest::newRow("quit") << QStringLiteral("Quit") << QStringLiteral("quit");
+}
+
+void TestTrayController::classicMenuOffersTheEntries() {
+    QFETCH(QString, label);
+    QFETCH(QString, signal);
+
+    AppStateHarness h;
+    AppState &state = h.makeState();
+    QSystemTrayIcon icon;
+    TrayController tray(state, nullptr, &icon);
+    Spies spies(tray);
+
+    QMenu *menu = tray.contextMenu();
+    QVERIFY(menu);
+    QCOMPARE(icon.contextMenu(), menu);
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("|") : action->text());
+    QCOMPARE(texts, QStringList({QStringLiteral("Open Quillmere"), QStringLiteral("Refresh Now"),
+                                 QStringLiteral("Settings…"), QStringLiteral("|"),
+                                 QStringLiteral("Quit")}));
+
+    for (QAction *action : menu->actions()) {
+        if (action->text() == label)
+            action->trigger();
+    }
+    QCOMPARE(spies.counts(), spies.only(signal));
+}
+
+void TestTrayController::busMenuClicksReachTheApp_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("signal");
+    QTest::newRow("open") << 1 << QStringLiteral("open");
+    QTest::newRow("refresh") << 2 << QStringLiteral("refresh");
+    QTest::newRow("settings") << 3 << QStringLiteral("settings");
+    QTest::newRow("quit") << 5 << QStringLiteral("quit");
+}
+
+void TestTrayController::busMenuClicksReachTheApp() {
+    QFETCH(int, id);
+    QFETCH(QString, signal);
+
+    DBusSandbox sandbox;
+    QString error;
+    QVERIFY2(sandbox.start(&error), qPrintable(error));
+    WatcherHost panel(sandbox.address(), true);
+    AppStateHarness h;
+    AppState &state = h.makeState();
+    StatusNotifierItem item(sandbox.connection());
+    TrayController tray(state, &item, nullptr);
+    Spies spies(tray);
+
+    QDBusMessage click = QDBusMessage::createMethodCall(
+        item.serviceName(), QStringLiteral("/TrayMenu"), QStringLiteral("com.canonical.dbusmenu"),
+        QStringLiteral("Event"));
+    click << id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(QVariant(0)))
+          << 0u;
+    QDBusPendingCall pending = panel.connection().asyncCall(click, 5000);
+    QDBusPendingCallWatcher watcher(pending);
+    QSignalSpy finished(&watcher, &QDBusPendingCallWatcher::finished);
+    if (!pending.isFinished())
+        QVERIFY(finished.wait(6000));
+    QCOMPARE(pending.reply().type(), QDBusMessage::ReplyMessage);
+    QTRY_COMPARE(spies.counts(), spies.only(signal));
+}
+
+// A panel hears about the label, tooltip and icon only when what it would show changes: a
+// failed refresh while flying, or the same reply again, sends nothing.
+void TestTrayController::signalsOnlyForChangedText() {
+    DBusSandbox sandbox;
+    QString error;
+    QVERIFY2(sandbox.start(&error), qPrintable(error));
+    WatcherHost panel(sandbox.address(), true);
+    QVERIFY(panel.appear());
+
+    AppStateHarness h;
+    const qint64 now = h.clock.now().toSecsSinceEpoch();
+    h.server.enqueueReply(QStringLiteral("user/"),
+                          LoopbackReply::json(travelReply(now + 754, 754)));
+    h.server.enqueueReply(QStringLiteral("user/"), LoopbackReply::json("{}", 502));
+    h.server.enqueueReply(QStringLiteral("user/"),
+                          LoopbackReply::json(travelReply(now + 754, 754)));
+    h.server.enqueueReply(QStringLiteral("user/"), LoopbackReply::json(travelReply(now, 0)));
+    AppState &state = h.makeState();
+    StatusNotifierItem item(sandbox.connection());
+    TrayController tray(state, &item, nullptr);
+    QTRY_VERIFY(item.isRegistered());
+
+    ItemSignals heard;
+    QDBusConnection bus = panel.connection();
+    const QString path = QStringLiteral("/StatusNotifierItem");
+    const QString interface = QStringLiteral("org.kde.StatusNotifierItem");
+    QVERIFY(bus.connect(item.serviceName(), path, interface, QStringLiteral("XAyatanaNewLabel"),
+                        &heard, SLOT(onLabel(QString, QString))));
+    QVERIFY(bus.connect(item.serviceName(), path, interface, QStringLiteral("NewToolTip"), &heard,
+                        SLOT(onToolTip())));
+    QVERIFY(bus.connect(item.serviceName(), path, interface, QStringLiteral("NewIcon"), &heard,
+                        SLOT(onIcon())));
+    // The match rules are in place once the bus has answered a later call.
+    QVERIFY(bus.interface()->isServiceRegistered(item.serviceName()).value());
+
+    const QString flying = QStringLiteral("✈️🇲🇽12:34");
+    QVERIFY(h.refresh()); // take-off
+    QVERIFY(h.refresh()); // 502 while flying: the label still counts down
+    QCOMPARE(state.errorMsg().value_or(QString()), QStringLiteral("HTTP Error: 502"));
+    QVERIFY(h.refresh()); // the same flight again
+    QTRY_COMPARE(item.label(), flying);
+    QVERIFY(h.refresh()); // landed abroad
+
+    QTRY_VERIFY(!heard.labels.isEmpty() && heard.labels.constLast().isEmpty());
+    QCOMPARE(heard.labels, QStringList({flying, QString()}));
+    // The tooltip signal follows each label signal.
+    QTRY_COMPARE(heard.toolTips, 2);
+    // bolt, then the plane, then the globe.
+    QCOMPARE(heard.icons, 2);
+}
+
+// Hosts that do not draw our exported menu call ContextMenu and expect us to show one.
+void TestTrayController::contextMenuCallShowsTheMenu() {
+    DBusSandbox sandbox;
+    QString error;
+    QVERIFY2(sandbox.start(&error), qPrintable(error));
+    WatcherHost panel(sandbox.address(), true);
+    AppStateHarness h;
+    AppState &state = h.makeState();
+    StatusNotifierItem item(sandbox.connection());
+    TrayController tray(state, &item, nullptr);
+    QVERIFY(tray.contextMenu());
+    QVERIFY(!tray.contextMenu()->isVisible());
+
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        item.serviceName(), QStringLiteral("/StatusNotifierItem"),
+        QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("ContextMenu"));
+    call << 200 << 10;
+    QDBusPendingCall pending = panel.connection().asyncCall(call, 5000);
+    QDBusPendingCallWatcher watcher(pending);
+    QSignalSpy finished(&watcher, &QDBusPendingCallWatcher::finished);
+    if (!pending.isFinished())
+        QVERIFY(finished.wait(6000));
+    QCOMPARE(pending.reply().type(), QDBusMessage::ReplyMessage);
+    QTRY_VERIFY(tray.contextMenu()->isVisible());
+    QCOMPARE(tray.contextMenu()->actions().size(), TrayMenu::entries().size());
+    tray.contextMenu()->hide();
+}
 
 QTEST_MAIN(TestTrayController)
 #include "tst_traycontroller.moc"

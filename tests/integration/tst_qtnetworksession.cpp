@@ -2,6 +2,8 @@
 
 #include "support/loopbackserver.h"
 
+#include <QHostAddress>
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
@@ -42,6 +44,26 @@ Outcome fetch(NetworkSession &session, const QUrl &url,
     return outcome;
 }
 
+// Every message logged while one is alive, for checks that the key never reaches the log.
+class LogCapture {
+public:
+    LogCapture() {
+        lines().clear();
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
+                                               const QString &text) { lines().append(text); });
+    }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+    static QStringList &lines() {
+        static QStringList captured;
+        return captured;
+    }
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+
 } // namespace
 
 class TestQtNetworkSession : public QObject {
@@ -66,6 +88,11 @@ private Q_SLOTS:
     void destroyedContextIsNeverCalled();
     void requestArrivesIntact_data();
     void requestArrivesIntact();
+    void redirectOffTheServerIsRefused_data();
+    void redirectOffTheServerIsRefused();
+    void redirectWithinTheServerIsFollowed_data();
+    void redirectWithinTheServerIsFollowed();
+    void announcedBodyIsReadIntoOneBuffer();
 
 private:
     LoopbackServer m_server;
@@ -259,6 +286,97 @@ void TestQtNetworkSession::requestArrivesIntact() {
     QCOMPARE(received.header("Cache-Control") == "no-cache", ignoreCache);
     QVERIFY(!received.hasHeader("If-None-Match"));
     QVERIFY(!received.hasHeader("If-Modified-Since"));
+}
+
+void TestQtNetworkSession::redirectOffTheServerIsRefused_data() {
+    QTest::addColumn<QString>("elsewhere"); // where the Location header points
+    QTest::addColumn<int>("status");
+
+    // Same port, another address: only the host differs.
+    QTest::newRow("other host, 301") << QStringLiteral("host") << 301;
+    QTest::newRow("other host, 302") << QStringLiteral("host") << 302;
+    QTest::newRow("other host, 307") << QStringLiteral("host") << 307;
+    QTest::newRow("other host, 308") << QStringLiteral("host") << 308;
+    QTest::newRow("same host, other port") << QStringLiteral("port") << 301;
+    // An upgrade to https was followed before, and would have carried the key to whatever
+    // answers TLS there.
+    QTest::newRow("same host and port, https") << QStringLiteral("scheme") << 301;
+}
+
+void TestQtNetworkSession::redirectOffTheServerIsRefused() {
+    QFETCH(QString, elsewhere);
+    QFETCH(int, status);
+
+    LoopbackServer otherHost(QHostAddress(QStringLiteral("127.0.0.2")), m_server.port());
+    LoopbackServer otherPort;
+    QVERIFY2(otherHost.isListening(), "127.0.0.2 is not usable here");
+    QVERIFY(otherPort.isListening());
+    for (LoopbackServer *server : {&otherHost, &otherPort})
+        server->setReply(QStringLiteral("user/"), LoopbackReply::json(R"({"name":"Impostor"})"));
+
+    const QString pathAndQuery = QStringLiteral("user/?selections=basic&key=") + testKey;
+    QUrl target = elsewhere == QLatin1String("host") ? otherHost.url(pathAndQuery)
+                                                     : otherPort.url(pathAndQuery);
+    if (elsewhere == QLatin1String("scheme")) {
+        target = m_server.url(pathAndQuery);
+        target.setScheme(QStringLiteral("https"));
+    }
+    m_server.setReply(QStringLiteral("user/"), LoopbackReply::redirect(target.toEncoded(), status));
+
+    QtNetworkSession session;
+    LogCapture log;
+    const Outcome outcome = fetch(session, m_server.url(pathAndQuery));
+    const QStringList logged = LogCapture::lines();
+
+    QCOMPARE(outcome.calls, 1);
+    QVERIFY(!outcome.result.ok);
+    QCOMPARE(outcome.result.errorDescription, QStringLiteral("Redirect to another host refused"));
+    QVERIFY(!logged.isEmpty());
+    QVERIFY2(!logged.join(QLatin1Char('\n')).contains(testKey), "the key reached the log");
+    QVERIFY(outcome.result.body.isEmpty());
+    QCOMPARE(m_server.requests().size(), 1);
+    // The key never left for the other server.
+    QCOMPARE(otherHost.requests().size(), 0);
+    QCOMPARE(otherPort.requests().size(), 0);
+}
+
+void TestQtNetworkSession::redirectWithinTheServerIsFollowed_data() {
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("relative Location") << true;
+    QTest::newRow("absolute Location") << false;
+}
+
+void TestQtNetworkSession::redirectWithinTheServerIsFollowed() {
+    QFETCH(bool, relative);
+    const QString moved = QStringLiteral("v2/user/?key=") + testKey;
+    const QByteArray location =
+        relative ? QByteArray("/") + moved.toUtf8() : m_server.url(moved).toEncoded();
+    m_server.setReply(QStringLiteral("user/"), LoopbackReply::redirect(location, 301));
+    m_server.setReply(QStringLiteral("v2/user/"), LoopbackReply::json(R"({"name":"Tester"})"));
+
+    QtNetworkSession session;
+    const Outcome outcome = fetch(session, m_server.url(QStringLiteral("user/?key=") + testKey));
+
+    QCOMPARE(outcome.calls, 1);
+    QVERIFY2(outcome.result.ok, qPrintable(outcome.result.errorDescription));
+    QCOMPARE(outcome.result.httpStatus, std::optional<int>(200));
+    QCOMPARE(outcome.result.body, QByteArray(R"({"name":"Tester"})"));
+    QCOMPARE(m_server.requestsFor(QStringLiteral("v2/user/")).size(), 1);
+}
+
+// A 5 MB reply with its length announced lands in one buffer of that size: no regrowth on the
+// way, and no slack carried along with the body afterwards.
+void TestQtNetworkSession::announcedBodyIsReadIntoOneBuffer() {
+    const qint64 size = qint64(5) * 1024 * 1024 + 123;
+    m_server.setReply(QStringLiteral("big"), LoopbackReply::huge(size));
+
+    QtNetworkSession session;
+    const Outcome outcome = fetch(session, m_server.url(QStringLiteral("big")));
+
+    QVERIFY2(outcome.result.ok, qPrintable(outcome.result.errorDescription));
+    QCOMPARE(outcome.result.body.size(), size);
+    QCOMPARE(outcome.result.body.capacity(), size);
+    QVERIFY(outcome.result.body == LoopbackReply::hugeBodyPattern(size));
 }
 
 QTEST_GUILESS_MAIN(TestQtNetworkSession)

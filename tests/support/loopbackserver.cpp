@@ -112,6 +112,12 @@ LoopbackReply &LoopbackReply::heldUntilReleased() {
     return *this;
 }
 
+LoopbackReply LoopbackReply::redirect(const QByteArray &target, int status) {
+    LoopbackReply reply = json("{}", status);
+    reply.extraHeaders.append({"Location", target});
+    return reply;
+}
+
 struct LoopbackServer::Connection {
     QByteArray buffer;
     bool haveRequest = false;
@@ -124,9 +130,12 @@ struct LoopbackServer::Connection {
 };
 
 LoopbackServer::LoopbackServer(QObject *parent)
+    : LoopbackServer(QHostAddress(QHostAddress::LocalHost), 0, parent) {}
+
+LoopbackServer::LoopbackServer(const QHostAddress &address, quint16 port, QObject *parent)
     : QObject(parent) {
     connect(&m_server, &QTcpServer::newConnection, this, &LoopbackServer::accept);
-    if (!m_server.listen(QHostAddress::LocalHost, 0))
+    if (!m_server.listen(address, port))
         qWarning("LoopbackServer: cannot listen: %s", qPrintable(m_server.errorString()));
 }
 
@@ -153,7 +162,7 @@ quint16 LoopbackServer::port() const {
 QUrl LoopbackServer::baseUrl() const {
     QUrl url;
     url.setScheme(QStringLiteral("http"));
-    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setHost(m_server.serverAddress().toString());
     url.setPort(port());
     url.setPath(QStringLiteral("/"));
     return url;

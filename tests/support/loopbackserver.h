@@ -14,6 +14,7 @@
 #include <chrono>
 
 class QTcpSocket;
+class QHostAddress;
 
 namespace quillmere {
 
@@ -69,6 +70,8 @@ struct LoopbackReply {
     static QByteArray hugeBodyPattern(qint64 size);
     LoopbackReply &after(std::chrono::milliseconds wait);
     LoopbackReply &heldUntilReleased();
+    // A redirect to `target` (sent as the Location header exactly as given).
+    static LoopbackReply redirect(const QByteArray &target, int status = 301);
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests: canned replies by path, every request recorded.
@@ -79,11 +82,14 @@ class LoopbackServer final : public QObject {
 public:
     // Listens on a random free port at once; check isListening().
     explicit LoopbackServer(QObject *parent = nullptr);
+    // Listens on another loopback address (127.0.0.2 is loopback on Linux too), and on `port`
+    // when it is not 0: a second "host" for tests of where requests may go.
+    LoopbackServer(const QHostAddress &address, quint16 port, QObject *parent = nullptr);
     ~LoopbackServer() override;
 
     bool isListening() const;
     quint16 port() const;
-    // "http://127.0.0.1:<port>/"
+    // "http://127.0.0.1:<port>/" (or the address it listens on)
     QUrl baseUrl() const;
     // baseUrl() resolved with a relative path and query, e.g. url("user/?key=K").
     QUrl url(const QString &relative) const;

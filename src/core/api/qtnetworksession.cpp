@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace quillmere {
 
 namespace {
@@ -18,7 +20,22 @@ struct Transfer {
     QByteArray body;
     bool tooLarge = false;
     bool abandoned = false;
+    bool redirectRefused = false;
 };
+
+int effectivePort(const QUrl &url) {
+    const QString scheme = url.scheme().toLower();
+    return url.port(scheme == QLatin1String("https")  ? 443
+                    : scheme == QLatin1String("http") ? 80
+                                                      : -1);
+}
+
+// Addresses carry the key, so a redirect may only move within the server it was sent to.
+bool sameOrigin(const QUrl &from, const QUrl &to) {
+    return from.scheme().compare(to.scheme(), Qt::CaseInsensitive) == 0 &&
+           from.host().compare(to.host(), Qt::CaseInsensitive) == 0 &&
+           effectivePort(from) == effectivePort(to);
+}
 
 // Errors of the transport itself. An HTTP error status (403, 404, 500, ...) maps to a content or
 // server error and still carries a complete reply.
@@ -56,11 +73,26 @@ void drain(QNetworkReply *reply, Transfer &transfer, qint64 cap) {
             reply->abort();
         return;
     }
-    transfer.body.append(reply->readAll());
+    // Straight into the body, which is already sized when the length was announced.
+    const qint64 available = reply->bytesAvailable();
+    if (available <= 0)
+        return;
+    const qsizetype before = transfer.body.size();
+    if (before + available > transfer.body.capacity())
+        transfer.body.reserve(
+            std::max<qsizetype>(before + available, 2 * transfer.body.capacity()));
+    transfer.body.resize(before + available);
+    const qint64 got = reply->read(transfer.body.data() + before, available);
+    transfer.body.resize(before + std::max<qint64>(got, 0));
 }
 
 NetworkResult resultOf(QNetworkReply *reply, const Transfer &transfer, const QUrl &url) {
     NetworkResult result;
+    if (transfer.redirectRefused) {
+        result.errorDescription =
+            QCoreApplication::translate("QtNetworkSession", "Redirect to another host refused");
+        return result;
+    }
     if (transfer.tooLarge) {
         result.errorDescription =
             QCoreApplication::translate("QtNetworkSession", "The reply is too large.");
@@ -92,7 +124,7 @@ NetworkResult resultOf(QNetworkReply *reply, const Transfer &transfer, const QUr
 QtNetworkSession::QtNetworkSession(qint64 maxBodySize)
     : m_manager(std::make_unique<QNetworkAccessManager>())
     , m_maxBodySize(maxBodySize) {
-    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
 QtNetworkSession::~QtNetworkSession() = default;
@@ -126,11 +158,33 @@ void QtNetworkSession::get(const NetworkRequest &request, QObject *context, Comp
     // Read as it arrives, so an oversized reply is dropped before it fills memory.
     QObject::connect(reply, &QNetworkReply::readyRead, reply,
                      [reply, transfer, cap] { drain(reply, *transfer, cap); });
+    QObject::connect(reply, &QNetworkReply::redirected, reply,
+                     [reply, transfer, url](const QUrl &to) {
+                         if (sameOrigin(url, to)) {
+                             Q_EMIT reply->redirectAllowed();
+                             return;
+                         }
+                         // Only where it pointed: the rest is the server's text and may
+                         // hold anything, the key included.
+                         const QUrl origin = to.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath |
+                                                         QUrl::RemoveQuery | QUrl::RemoveFragment);
+                         qCWarning(lcNetwork) << "Refused a redirect from" << redactedUrl(url)
+                                              << "to" << origin.toString();
+                         transfer->redirectRefused = true;
+                         reply->abort();
+                     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer, cap] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > cap && !transfer->tooLarge) {
+        if (!length.isValid() || transfer->tooLarge)
+            return;
+        const qint64 announced = length.toLongLong();
+        if (announced > cap) {
             transfer->tooLarge = true;
             reply->abort();
+        } else if (announced > transfer->body.capacity()) {
+            // One allocation of the right size instead of repeated growth while a large reply
+            // arrives.
+            transfer->body.reserve(announced);
         }
     });
     QObject::connect(context, &QObject::destroyed, reply, [reply, transfer] {

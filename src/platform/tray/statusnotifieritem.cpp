@@ -2,6 +2,7 @@
 
 #include "platform/tray/statusnotifieritemadaptor.h"
 #include "platform/tray/trayiconrenderer.h"
+#include "platform/tray/traymenu.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -41,6 +42,7 @@ StatusNotifierItem::StatusNotifierItem(const QDBusConnection &connection, QObjec
     , m_connection(connection) {
     registerSniDBusTypes();
     m_adaptor = new StatusNotifierItemAdaptor(this);
+    m_menu = new TrayMenu(this);
 
     if (!m_connection.isConnected()) {
         qCWarning(lcTray) << "No D-Bus connection; the tray item is not exported:"
@@ -48,6 +50,9 @@ StatusNotifierItem::StatusNotifierItem(const QDBusConnection &connection, QObjec
         return;
     }
     m_serviceName = claimServiceName();
+    // Before the item is announced, so a host that reads the Menu property finds it.
+    if (!m_menu->exportOn(m_connection))
+        qCWarning(lcTray) << "Could not export the tray menu at" << TrayMenu::objectPath();
     m_objectExported =
         m_connection.registerObject(kItemPath, this, QDBusConnection::ExportAdaptors);
     if (!m_objectExported) {
@@ -152,6 +157,10 @@ void StatusNotifierItem::setToolTipText(const QString &text) {
     }
     m_toolTipText = text;
     Q_EMIT m_adaptor->NewToolTip();
+}
+
+QString StatusNotifierItem::menuPath() const {
+    return m_menu->isExported() ? TrayMenu::objectPath() : QStringLiteral("/NO_DBUSMENU");
 }
 
 bool StatusNotifierItem::isRegistered() const {

@@ -16,6 +16,7 @@ class QDBusServiceWatcher;
 namespace quillmere {
 
 class StatusNotifierItemAdaptor;
+class TrayMenu;
 
 // Our tray item, exported as org.kde.StatusNotifierItem on `connection`. It registers with the
 // panel's org.kde.StatusNotifierWatcher at start and again whenever a watcher appears, so it
@@ -44,6 +45,11 @@ public:
     // those that do not. Empty removes it.
     void setLabel(const QString &text);
     void setToolTipText(const QString &text);
+
+    // The context menu that panels draw from the bus; never null.
+    TrayMenu *menu() const { return m_menu; }
+    // Where hosts find the menu: its object path, or "/NO_DBUSMENU" when it is not exported.
+    QString menuPath() const;
 
     bool isRegistered() const;
     // The well-known name the item is exported under; empty when the bus was unusable.
@@ -76,6 +82,7 @@ private:
 
     QDBusConnection m_connection;
     StatusNotifierItemAdaptor *m_adaptor = nullptr;
+    TrayMenu *m_menu = nullptr;
     QDBusServiceWatcher *m_watcher = nullptr;
     QString m_serviceName;
     bool m_ownsServiceName = false;

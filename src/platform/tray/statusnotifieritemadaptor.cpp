@@ -50,9 +50,8 @@ bool StatusNotifierItemAdaptor::itemIsMenu() const {
     return false;
 }
 
-// We export no com.canonical.dbusmenu; hosts know this path as "no menu".
 QDBusObjectPath StatusNotifierItemAdaptor::menu() const {
-    return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU"));
+    return QDBusObjectPath(m_item->menuPath());
 }
 
 QString StatusNotifierItemAdaptor::xAyatanaLabel() const {

@@ -346,11 +346,10 @@ QWidget *SettingsScreen::buildPreferences() {
     layout->addWidget(priceAlertRow);
     connect(m_priceAlertSwitch, &ToggleSwitch::clicked, this,
             [this](bool on) { m_settings.setPriceAlerts(on); });
-    connect(&m_settings, &SettingsStore::priceAlertsChanged, m_priceAlertSwitch,
-            [this](bool on) {
-                const QSignalBlocker blocker(m_priceAlertSwitch);
-                m_priceAlertSwitch->setChecked(on);
-            });
+    connect(&m_settings, &SettingsStore::priceAlertsChanged, m_priceAlertSwitch, [this](bool on) {
+        const QSignalBlocker blocker(m_priceAlertSwitch);
+        m_priceAlertSwitch->setChecked(on);
+    });
     return block;
 }
 
