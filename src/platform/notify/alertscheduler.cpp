@@ -96,8 +96,10 @@ bool AlertScheduler::schedule(const PendingAlert &alert, QString *error) {
 bool AlertScheduler::withdraw(const QStringList &identifiers, QString *error) {
     const qsizetype removed = m_alerts.removeIf(
         [&](const PendingAlert &a) { return identifiers.contains(a.identifier); });
+    if (removed == 0)
+        return true;
     rearm();
-    return removed == 0 || save(error);
+    return save(error);
 }
 
 void AlertScheduler::checkDue() {
