@@ -42,6 +42,9 @@ DBusNotifier::DBusNotifier(const QDBusConnection &bus, UrlOpener &opener, const 
     , m_delivered(stateDir + QStringLiteral("/notifications.json")) {
     if (!m_scheduler.loadError().isEmpty())
         m_writeLine(QStringLiteral("Scheduled notification error: ") + m_scheduler.loadError());
+    if (!m_delivered.loadError().isEmpty())
+        qCWarning(lcNotify).noquote()
+            << "The shown notifications could not be read:" << m_delivered.loadError();
     connect(&m_scheduler, &AlertScheduler::alertDue, this,
             [this](const PendingAlert &alert) { send(alert.title, alert.body, alert.type); });
 
