@@ -213,11 +213,17 @@ int run(bool json) {
         QCoreApplication::exec();
 
     const bool applied = state.data().has_value() && !state.errorMsg().has_value();
+    // Where the key came from when no keyring could take it, as the settings screen says.
+    const QString keyNotice = services.apiKeys().keyringNotice();
     if (json) {
-        std::fputs(QJsonDocument(summarize(state)).toJson(QJsonDocument::Indented).constData(),
-                   stdout);
+        QJsonObject summary = summarize(state);
+        summary.insert(QStringLiteral("keyNotice"),
+                       keyNotice.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(keyNotice));
+        std::fputs(QJsonDocument(summary).toJson(QJsonDocument::Indented).constData(), stdout);
     } else {
         std::fputs(qUtf8Printable(describe(state)), stdout);
+        if (!keyNotice.isEmpty())
+            std::fprintf(stdout, "Key: %s\n", qUtf8Printable(keyNotice));
     }
     if (!applied)
         std::fprintf(stderr, "%s\n", qUtf8Printable(state.errorText()));

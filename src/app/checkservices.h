@@ -15,6 +15,7 @@ class CheckServices {
 public:
     explicit CheckServices(AppConfig config);
     AppState &appState() { return *m_state; }
+    const ApiKeyStore &apiKeys() const { return m_user.apiKeys; }
 
 private:
     UserServices m_user;

@@ -3,7 +3,7 @@
 namespace quillmere {
 
 UserServices::UserServices()
-    : settings(SettingsStore::defaultFilePath())
+    : settings(SettingsStore::defaultFilePath(), clock)
     , keyring(QStringLiteral("quillmere"))
     , apiKeys(keyring, settings) {
     apiKeys.load();

@@ -1,9 +1,10 @@
 #include "platform/notify/alertscheduler.h"
 
 #include "core/util/clock.h"
-#include "platform/notify/statefile.h"
+#include "core/util/privatefiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,7 +31,7 @@ AlertScheduler::AlertScheduler(const Clock &clock, QString filePath, QObject *pa
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &AlertScheduler::checkDue);
     connect(&m_clockWatcher, &ClockChangeWatcher::clockChanged, this, &AlertScheduler::checkDue);
-    StateFile::tighten(m_filePath);
+    privatefiles::tightenFolder(QFileInfo(m_filePath).absolutePath());
     load();
     rearm();
 }
@@ -76,8 +77,13 @@ bool AlertScheduler::save(QString *error) const {
     QJsonArray alerts;
     for (const PendingAlert &alert : m_alerts)
         alerts.append(alert.toJson());
-    return StateFile::write(
-        m_filePath, QJsonDocument(QJsonObject{{QStringLiteral("alerts"), alerts}}).toJson(), error);
+    QString reason;
+    if (privatefiles::writeFile(
+            m_filePath, QJsonDocument(QJsonObject{{QStringLiteral("alerts"), alerts}}).toJson(),
+            &reason))
+        return true;
+    *error = m_filePath + QStringLiteral(": ") + reason;
+    return false;
 }
 
 bool AlertScheduler::schedule(const PendingAlert &alert, QString *error) {

@@ -1,9 +1,10 @@
 #include "platform/notify/deliverednotifications.h"
 
 #include "core/util/logging.h"
-#include "platform/notify/statefile.h"
+#include "core/util/privatefiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,7 +48,7 @@ std::optional<DeliveredNotification> fromJson(const QJsonObject &object) {
 DeliveredNotifications::DeliveredNotifications(QString filePath, qsizetype capacity)
     : m_filePath(std::move(filePath))
     , m_capacity(std::max<qsizetype>(capacity, 1)) {
-    StateFile::tighten(m_filePath);
+    privatefiles::tightenFolder(QFileInfo(m_filePath).absolutePath());
     load();
 }
 
@@ -89,8 +90,8 @@ void DeliveredNotifications::save() const {
     QString error;
     const QByteArray bytes =
         QJsonDocument(QJsonObject{{QStringLiteral("notifications"), list}}).toJson();
-    if (!StateFile::write(m_filePath, bytes, &error))
-        qCWarning(lcNotify).noquote() << "Cannot save the shown notifications:" << error;
+    if (!privatefiles::writeFile(m_filePath, bytes, &error))
+        qCWarning(lcNotify).noquote() << "Cannot save" << m_filePath + QStringLiteral(":") << error;
 }
 
 void DeliveredNotifications::add(const DeliveredNotification &entry) {
