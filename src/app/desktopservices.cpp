@@ -15,6 +15,12 @@ DesktopServices::DesktopServices(AppConfig config)
     , m_loginItem(XdgAutostart::defaultConfigDir(), QCoreApplication::applicationFilePath())
     , m_state(std::make_unique<AppState>(
           AppServices{m_user.network, m_user.clock, m_tick, m_user.settings, m_user.apiKeys,
-                      m_notifier, m_sound, m_browser, m_loginItem, std::move(config)})) {}
+                      m_notifier, m_sound, m_browser, m_loginItem, std::move(config)}))
+    , m_sleep(QDBusConnection::systemBus()) {
+    // After a suspend the pending alerts are planned again from the wall clock, and the data,
+    // hours old perhaps, is fetched again.
+    QObject::connect(&m_sleep, &SleepWatcher::resumed, &m_notifier, &DBusNotifier::replanAlerts);
+    QObject::connect(&m_sleep, &SleepWatcher::resumed, m_state.get(), &AppState::refreshNow);
+}
 
 } // namespace quillmere

@@ -9,6 +9,7 @@
 #include "platform/autostart/xdgautostart.h"
 #include "platform/browser/browserlauncher.h"
 #include "platform/notify/dbusnotifier.h"
+#include "platform/power/sleepwatcher.h"
 #include "platform/sound/canberrasoundplayer.h"
 
 #include <memory>
@@ -38,6 +39,7 @@ private:
     DBusNotifier m_notifier;
     XdgAutostart m_loginItem;
     std::unique_ptr<AppState> m_state;
+    SleepWatcher m_sleep;
 };
 
 } // namespace quillmere

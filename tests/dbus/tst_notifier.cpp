@@ -5,6 +5,7 @@
 #include "support/fakeclock.h"
 #include "support/recordingservices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,9 @@ using namespace std::chrono_literals;
 namespace {
 
 const QUrl siteBase(QStringLiteral("https://game.test/"));
+// Flags about the current user rather than the file's mode.
+constexpr QFileDevice::Permissions userPermissions =
+    QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
 
 } // namespace
 
@@ -48,6 +52,14 @@ private Q_SLOTS:
     void noServerEveryCallReturns();
     void unsavableAlertWritesErrorLine();
     void withoutAnyBusEveryCallReturns();
+    void clickAfterRestart_data();
+    void clickAfterRestart();
+    void stateFilesArePrivate();
+    void actionsOnAShownNotification_data();
+    void actionsOnAShownNotification();
+    void snoozedNotificationComesBackAfterTenMinutes();
+    void snoozedNotificationSurvivesRestart();
+    void withdrawnSnoozeStaysAway();
 
 private:
     void useServer(const QString &capabilities);
@@ -94,7 +106,6 @@ std::unique_ptr<DBusNotifier> TestNotifier::makeNotifier() {
         m_bus.connection(), m_opener, m_clock, siteBase, m_stateDir->path(),
         [this](const QString &eventId) { m_sounds.append(eventId); },
         [this](const QString &line) { m_lines.append(line); });
-    notifier->scheduler().setCheckInterval(10ms);
     return notifier;
 }
 
@@ -112,15 +123,26 @@ QVariantList TestNotifier::lastNotify() {
 void TestNotifier::postsEveryTypeWithItsHints_data() {
     QTest::addColumn<NotificationType>("type");
     QTest::addColumn<QString>("category");
+    QTest::addColumn<QStringList>("actions");
+    const QStringList open{QStringLiteral("default"), QStringLiteral("Open")};
+    const QStringList snoozable =
+        open + QStringList{QStringLiteral("snooze"), QStringLiteral("Snooze 10 min")};
+    // Bars and cooldowns can be snoozed; the rest are news of a moment.
+    const QList<NotificationType> withSnooze{
+        NotificationType::drugReady, NotificationType::medicalReady, NotificationType::boosterReady,
+        NotificationType::energy,    NotificationType::nerve,        NotificationType::happy,
+        NotificationType::life};
     for (NotificationType type : allNotificationTypes) {
         QTest::newRow(qPrintable(toString(type)))
-            << type << QStringLiteral("x-quillmere.") + toString(type);
+            << type << QStringLiteral("x-quillmere.") + toString(type)
+            << (withSnooze.contains(type) ? snoozable : open);
     }
 }
 
 void TestNotifier::postsEveryTypeWithItsHints() {
     QFETCH(NotificationType, type);
     QFETCH(QString, category);
+    QFETCH(QStringList, actions);
     if (m_bus.serverCapabilities() != QLatin1String("actions body"))
         useServer(QStringLiteral("actions body"));
     auto notifier = makeNotifier();
@@ -137,8 +159,7 @@ void TestNotifier::postsEveryTypeWithItsHints() {
     QCOMPARE(args.at(2).toString(), QStringLiteral("quillmere"));
     QCOMPARE(args.at(3).toString(), QStringLiteral("Chain & bars"));
     QCOMPARE(args.at(4).toString(), QStringLiteral("Body of ") + toString(type));
-    QCOMPARE(args.at(5).toStringList(),
-             QStringList({QStringLiteral("default"), QStringLiteral("Open")}));
+    QCOMPARE(args.at(5).toStringList(), actions);
     const QVariantMap hints = args.at(6).toMap();
     QCOMPARE(hints.keys(), QStringList({QStringLiteral("category"), QStringLiteral("desktop-entry"),
                                         QStringLiteral("sound-name"), QStringLiteral("urgency")}));
@@ -330,6 +351,7 @@ void TestNotifier::schedulingSameIdentifierReplaces() {
     m_clock.advance(60);
     notifier->scheduler().checkDue();
     m_clock.advance(30);
+    notifier->replanAlerts();
     QTRY_COMPARE(m_bus.methodCalls(QStringLiteral("Notify")).size(), 1);
     settle(*notifier);
     const QList<QVariantList> calls = m_bus.methodCalls(QStringLiteral("Notify"));
@@ -357,6 +379,7 @@ void TestNotifier::cancelWithdrawsOnlyTravelAlerts() {
     QCOMPARE(m_lines, QStringList{QStringLiteral("Cancelled travel notifications")});
 
     m_clock.advance(31);
+    notifier->replanAlerts();
     QTRY_COMPARE(m_bus.methodCalls(QStringLiteral("Notify")).size(), 1);
     settle(*notifier);
     const QList<QVariantList> calls = m_bus.methodCalls(QStringLiteral("Notify"));
@@ -381,6 +404,7 @@ void TestNotifier::alertSurvivesRestart() {
     notifier = makeNotifier();
     QCOMPARE(notifier->scheduler().pending().size(), 1);
     m_clock.advance(300);
+    notifier->replanAlerts();
     QTRY_COMPARE(m_bus.methodCalls(QStringLiteral("Notify")).size(), 1);
     QCOMPARE(lastNotify().at(3).toString(), QStringLiteral("Landing"));
 }
@@ -474,6 +498,198 @@ void TestNotifier::withoutAnyBusEveryCallReturns() {
     QVERIFY2(m_lines.at(1).startsWith(QLatin1String("Notification error: ")),
              qPrintable(m_lines.at(1)));
     QVERIFY(m_sounds.isEmpty());
+}
+
+void TestNotifier::clickAfterRestart_data() {
+    QTest::addColumn<bool>("closedFirst");
+    QTest::addColumn<bool>("serverRestarted");
+    QTest::addColumn<bool>("opensChain");
+    QTest::newRow("still shown") << false << false << true;
+    QTest::newRow("closed before the restart") << true << false << false;
+    // A new server numbers afresh: its id 2 is someone else's notification.
+    QTest::newRow("server replaced meanwhile") << false << true << false;
+}
+
+void TestNotifier::clickAfterRestart() {
+    QFETCH(bool, closedFirst);
+    QFETCH(bool, serverRestarted);
+    QFETCH(bool, opensChain);
+    useServer(QStringLiteral("actions body"));
+    auto notifier = makeNotifier();
+    notifier->send(QStringLiteral("Nerve"), QStringLiteral("Full"), NotificationType::nerve);
+    notifier->send(QStringLiteral("Chain"), QStringLiteral("ends"),
+                   NotificationType::chainExpiring);
+    QTRY_COMPARE(notifier->delivered().entries().size(), 2);
+    if (closedFirst) {
+        QVERIFY(m_bus.emitServerSignal(QStringLiteral("NotificationClosed"), QStringLiteral("uu"),
+                                       {uint(2), uint(2)}));
+        QTRY_COMPARE(notifier->delivered().entries().size(), 1);
+    }
+    notifier.reset();
+    if (serverRestarted)
+        useServer(QStringLiteral("actions body"));
+
+    notifier = makeNotifier();
+    QVERIFY(m_bus.emitServerSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+                                   {uint(2), QStringLiteral("default")}));
+    // Something clicked after it, so once its page is open the click before was handled.
+    notifier->send(QStringLiteral("Life"), QStringLiteral("Full"), NotificationType::life);
+    QTRY_VERIFY(notifier->delivered().entries().constLast().type == NotificationType::life);
+    QVERIFY(m_bus.emitServerSignal(
+        QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+        {notifier->delivered().entries().constLast().id, QStringLiteral("default")}));
+    const QUrl life(QStringLiteral("https://game.test/hospitalview.php"));
+    QTRY_VERIFY(m_opener.opened.contains(life));
+    const QList<QUrl> expected =
+        opensChain ? QList<QUrl>{QUrl(QStringLiteral(
+                                     "https://game.test/factions.php?step=your#/tab=wars")),
+                                 life}
+                   : QList<QUrl>{life};
+    QCOMPARE(m_opener.opened, expected);
+}
+
+void TestNotifier::stateFilesArePrivate() {
+    useServer(QStringLiteral("actions body"));
+    // Left loose by an older version.
+    const QString folder = m_stateDir->filePath(QStringLiteral("quillmere"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7755)));
+    DBusNotifier notifier(m_bus.connection(), m_opener, m_clock, siteBase, folder, {},
+                          [this](const QString &line) { m_lines.append(line); });
+    QCOMPARE(QFile::permissions(folder) & ~userPermissions, QFileDevice::Permissions(0x7000));
+
+    notifier.send(QStringLiteral("Energy"), QStringLiteral("Full"), NotificationType::energy);
+    notifier.scheduleNotification(QStringLiteral("T"), QStringLiteral("B"),
+                                  NotificationType::travelApproaching, m_clock.now().addSecs(60),
+                                  QStringLiteral("travel_1min_alert"));
+    QTRY_COMPARE(notifier.delivered().entries().size(), 1);
+    for (const QString &name :
+         {QStringLiteral("notifications.json"), QStringLiteral("pending-alerts.json")}) {
+        const QString path = folder + QLatin1Char('/') + name;
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+        QCOMPARE(QFile::permissions(path) & ~userPermissions, QFileDevice::Permissions(0x6000));
+    }
+}
+
+void TestNotifier::actionsOnAShownNotification_data() {
+    QTest::addColumn<NotificationType>("type");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QList<QUrl>>("opened");
+    QTest::addColumn<QStringList>("pending");
+    QTest::newRow("snooze a bar") << NotificationType::energy << QStringLiteral("snooze")
+                                  << QList<QUrl>{} << QStringList{QStringLiteral("snooze_energy")};
+    QTest::newRow("snooze a cooldown")
+        << NotificationType::boosterReady << QStringLiteral("snooze") << QList<QUrl>{}
+        << QStringList{QStringLiteral("snooze_boosterReady")};
+    QTest::newRow("open a bar") << NotificationType::energy << QStringLiteral("default")
+                                << QList<QUrl>{QUrl(QStringLiteral("https://game.test/gym.php"))}
+                                << QStringList{};
+    // Never offered on a landing; a server sending it anyway gets the page, not a snooze.
+    QTest::newRow("snooze where none was offered")
+        << NotificationType::landed << QStringLiteral("snooze")
+        << QList<QUrl>{QUrl(QStringLiteral("https://game.test/page.php?sid=ItemMarket"))}
+        << QStringList{};
+}
+
+void TestNotifier::actionsOnAShownNotification() {
+    QFETCH(NotificationType, type);
+    QFETCH(QString, action);
+    QFETCH(QList<QUrl>, opened);
+    QFETCH(QStringList, pending);
+    useServer(QStringLiteral("actions body"));
+    auto notifier = makeNotifier();
+    notifier->send(QStringLiteral("Title"), QStringLiteral("Body"), type);
+    QTRY_COMPARE(notifier->delivered().entries().size(), 1);
+
+    QVERIFY(m_bus.emitServerSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+                                   {uint(1), action}));
+    // A later click on nothing of ours: once it is through, the action before it was handled.
+    QVERIFY(m_bus.emitServerSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+                                   {uint(99), QStringLiteral("default")}));
+    settle(*notifier);
+    QTRY_COMPARE(m_opener.opened, opened);
+    QStringList left;
+    for (const PendingAlert &alert : notifier->scheduler().pending())
+        left.append(alert.identifier);
+    QCOMPARE(left, pending);
+}
+
+void TestNotifier::snoozedNotificationComesBackAfterTenMinutes() {
+    useServer(QStringLiteral("actions body"));
+    auto notifier = makeNotifier();
+    notifier->send(QStringLiteral("Energy 100%! ⚡️"),
+                   QStringLiteral("Energy is now at 150/150"), NotificationType::energy);
+    QTRY_COMPARE(notifier->delivered().entries().size(), 1);
+    m_lines.clear();
+
+    QVERIFY(m_bus.emitServerSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+                                   {uint(1), QStringLiteral("snooze")}));
+    // The snoozed one leaves the screen at once.
+    QTRY_COMPARE(m_bus.methodCalls(QStringLiteral("CloseNotification")).size(), 1);
+    QCOMPARE(m_bus.methodCalls(QStringLiteral("CloseNotification")).constFirst().at(0).toUInt(),
+             1u);
+    QCOMPARE(m_lines, QStringList{QStringLiteral("Scheduled notification 'snooze_energy' for "
+                                                 "2026-12-20 05:48:00 +0000")});
+    QVERIFY(m_opener.opened.isEmpty());
+
+    m_clock.advance(599);
+    notifier->replanAlerts();
+    settle(*notifier);
+    QCOMPARE(m_bus.methodCalls(QStringLiteral("Notify")).size(), 1);
+
+    m_clock.advance(1);
+    notifier->replanAlerts();
+    QTRY_COMPARE(m_bus.methodCalls(QStringLiteral("Notify")).size(), 2);
+    const QVariantList again = lastNotify();
+    QCOMPARE(again.at(3).toString(), QStringLiteral("Energy 100%! ⚡️"));
+    QCOMPARE(again.at(4).toString(), QStringLiteral("Energy is now at 150/150"));
+    QCOMPARE(again.at(6).toMap().value(QStringLiteral("category")).toString(),
+             QStringLiteral("x-quillmere.energy"));
+    // It can be snoozed again.
+    QVERIFY(again.at(5).toStringList().contains(QStringLiteral("snooze")));
+}
+
+void TestNotifier::snoozedNotificationSurvivesRestart() {
+    useServer(QStringLiteral("actions body"));
+    auto notifier = makeNotifier();
+    notifier->send(QStringLiteral("Drug Ready! 💊"), QStringLiteral("Drug cooldown has ended"),
+                   NotificationType::drugReady);
+    QTRY_COMPARE(notifier->delivered().entries().size(), 1);
+    QVERIFY(m_bus.emitServerSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+                                   {uint(1), QStringLiteral("snooze")}));
+    QTRY_COMPARE(notifier->scheduler().pending().size(), 1);
+    notifier.reset();
+
+    m_clock.advance(300);
+    notifier = makeNotifier();
+    m_clock.advance(300);
+    notifier->replanAlerts();
+    QTRY_COMPARE(m_bus.methodCalls(QStringLiteral("Notify")).size(), 2);
+    QCOMPARE(lastNotify().at(3).toString(), QStringLiteral("Drug Ready! 💊"));
+}
+
+void TestNotifier::withdrawnSnoozeStaysAway() {
+    useServer(QStringLiteral("actions body"));
+    auto notifier = makeNotifier();
+    notifier->send(QStringLiteral("Nerve 100%! 💪"), QStringLiteral("Nerve is now at 50/50"),
+                   NotificationType::nerve);
+    QTRY_COMPARE(notifier->delivered().entries().size(), 1);
+    QVERIFY(m_bus.emitServerSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+                                   {uint(1), QStringLiteral("snooze")}));
+    QTRY_COMPARE(notifier->scheduler().pending().size(), 1);
+
+    // The state layer saw the nerve spent.
+    notifier->withdrawNotifications({snoozeIdentifier(NotificationType::nerve)});
+    QVERIFY(notifier->scheduler().pending().isEmpty());
+    m_clock.advance(600);
+    notifier->replanAlerts();
+    settle(*notifier);
+    QCOMPARE(m_bus.methodCalls(QStringLiteral("Notify")).size(), 1);
+
+    // Nor after a restart.
+    notifier.reset();
+    notifier = makeNotifier();
+    QVERIFY(notifier->scheduler().pending().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestNotifier)

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace quillmere {
@@ -46,6 +47,10 @@ public:
         pending.removeIf([&](const Scheduled &s) { return s.identifier == identifier; });
         pending.append({title, body, type, at, identifier});
     }
+    void withdrawNotifications(const QStringList &identifiers) override {
+        withdrawn.append(identifiers);
+        pending.removeIf([&](const Scheduled &s) { return identifiers.contains(s.identifier); });
+    }
     void cancelTravelNotifications(const QStringList &identifiers) override {
         ++cancellations;
         cancelledIdentifiers = identifiers;
@@ -54,6 +59,7 @@ public:
 
     QList<Sent> sent;
     QList<Scheduled> pending;
+    QList<QStringList> withdrawn;
     int cancellations = 0;
     QStringList cancelledIdentifiers;
     int permissionRequests = 0;

@@ -2,7 +2,9 @@
 
 #include "support/fakeclock.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +40,43 @@ Step checking() {
     return {Step::check, {}, 0, {}};
 }
 
+// The file's mode bits as chmod writes them.
+int modeOf(const QString &path) {
+    const QFileDevice::Permissions p = QFile::permissions(path);
+    int mode = 0;
+    const std::pair<QFileDevice::Permission, int> bits[] = {
+        {QFileDevice::ReadOwner, 0400}, {QFileDevice::WriteOwner, 0200},
+        {QFileDevice::ExeOwner, 0100},  {QFileDevice::ReadGroup, 040},
+        {QFileDevice::WriteGroup, 020}, {QFileDevice::ExeGroup, 010},
+        {QFileDevice::ReadOther, 04},   {QFileDevice::WriteOther, 02},
+        {QFileDevice::ExeOther, 01}};
+    for (const auto &[flag, bit] : bits) {
+        if (p.testFlag(flag))
+            mode |= bit;
+    }
+    return mode;
+}
+
+// Real-time timers of this process armed to be cancelled when the clock is set, as the kernel
+// reports them.
+int armedClockWatches() {
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
+        if (!QFileInfo(fds.filePath(fd)).symLinkTarget().contains(QLatin1String("timerfd")))
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = info.readAll();
+        // Flags 03: absolute time and cancel-on-set; an unarmed timer has a zero it_value.
+        if (text.contains("clockid: 0") && text.contains("settime flags: 03") &&
+            !text.contains("it_value: (0, 0)"))
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Step>)
@@ -49,8 +88,13 @@ private Q_SLOTS:
     void init();
     void scenarios_data();
     void scenarios();
-    void timerNoticesClockJumpWithoutLongWait();
+    void armsForTheMomentItself_data();
+    void armsForTheMomentItself();
+    void replansFromTheWallClock_data();
+    void replansFromTheWallClock();
+    void dueAlertFiresFromTheEventLoop();
     void watchesOnlyWhilePending();
+    void filesArePrivate();
     void unreadableFileStartsEmptyAndIsReplaced();
     void unsavableAlertIsKeptForThisRunAndReported();
 
@@ -74,8 +118,6 @@ void TestAlertScheduler::init() {
 
 std::unique_ptr<AlertScheduler> TestAlertScheduler::makeScheduler() {
     auto scheduler = std::make_unique<AlertScheduler>(m_clock, filePath());
-    // Only explicit checks in the scenarios: the timer must not race the table.
-    scheduler->setCheckInterval(std::chrono::hours(1));
     connect(scheduler.get(), &AlertScheduler::alertDue, this,
             [this](const PendingAlert &alert) { m_fired.append(alert.title); });
     return scheduler;
@@ -177,30 +219,119 @@ void TestAlertScheduler::scenarios() {
     QCOMPARE(left, pending);
 }
 
-void TestAlertScheduler::timerNoticesClockJumpWithoutLongWait() {
+void TestAlertScheduler::armsForTheMomentItself_data() {
+    QTest::addColumn<qint64>("dueInMSecs");
+    QTest::addColumn<qint64>("armedMSecs");
+    QTest::newRow("in five seconds") << qint64(5000) << qint64(5000);
+    QTest::newRow("in ten minutes") << qint64(600'000) << qint64(600'000);
+    // Cut to whole seconds when scheduled.
+    QTest::newRow("fraction of a second dropped") << qint64(120'750) << qint64(120'000);
+    // Far off: the backstop, in case a wake-up goes unreported.
+    QTest::newRow("in three hours") << qint64(3 * 3600'000) << qint64(3600'000);
+}
+
+void TestAlertScheduler::armsForTheMomentItself() {
+    QFETCH(qint64, dueInMSecs);
+    QFETCH(qint64, armedMSecs);
     auto scheduler = makeScheduler();
-    scheduler->setCheckInterval(20ms);
     QString error;
     QVERIFY(scheduler->schedule({QStringLiteral("travel_2min_alert"), QStringLiteral("t"),
                                  QStringLiteral("b"), NotificationType::travelApproaching,
-                                 m_clock.now().addSecs(600)},
+                                 m_clock.now().addMSecs(dueInMSecs)},
                                 &error));
-    // Ten minutes of wall time pass at once, as across a suspend; no monotonic timer is
-    // waiting for them.
-    m_clock.advance(600);
-    QTRY_COMPARE_WITH_TIMEOUT(m_fired, QStringList{QStringLiteral("t")}, 2000);
+    // One wake-up at the moment, none in between.
+    QCOMPARE(scheduler->armedWaitMSecs(), armedMSecs);
+}
+
+void TestAlertScheduler::replansFromTheWallClock_data() {
+    QTest::addColumn<qint64>("jump");
+    QTest::addColumn<qint64>("armedMSecs");
+    QTest::addColumn<QStringList>("fired");
+    QTest::newRow("clock set back") << qint64(-600) << qint64(660'000) << QStringList{};
+    QTest::newRow("clock set forward") << qint64(50) << qint64(10'000) << QStringList{};
+    QTest::newRow("slept past the moment")
+        << qint64(3600) << qint64(5000) << QStringList{QStringLiteral("first")};
+}
+
+void TestAlertScheduler::replansFromTheWallClock() {
+    QFETCH(qint64, jump);
+    QFETCH(qint64, armedMSecs);
+    QFETCH(QStringList, fired);
+    auto scheduler = makeScheduler();
+    QString error;
+    QVERIFY(scheduler->schedule({QStringLiteral("a"), QStringLiteral("first"), QStringLiteral("b"),
+                                 NotificationType::travelApproaching, m_clock.now().addSecs(60)},
+                                &error));
+    QVERIFY(scheduler->schedule({QStringLiteral("z"), QStringLiteral("second"), QStringLiteral("b"),
+                                 NotificationType::travelApproaching, m_clock.now().addSecs(3605)},
+                                &error));
+    QCOMPARE(scheduler->armedWaitMSecs(), 60'000);
+
+    // What the clock watcher or a resume does once the wall clock has jumped.
+    m_clock.advance(jump);
+    scheduler->checkDue();
+    QCOMPARE(m_fired, fired);
+    QCOMPARE(scheduler->armedWaitMSecs(), armedMSecs);
+}
+
+void TestAlertScheduler::dueAlertFiresFromTheEventLoop() {
+    auto scheduler = makeScheduler();
+    QString error;
+    // Due this very second: the armed timer, not an explicit check, delivers it.
+    QVERIFY(scheduler->schedule({QStringLiteral("x"), QStringLiteral("now"), QStringLiteral("b"),
+                                 NotificationType::landed, m_clock.now()},
+                                &error));
+    QCOMPARE(scheduler->armedWaitMSecs(), 0);
+    QVERIFY(m_fired.isEmpty());
+    QTRY_COMPARE(m_fired, QStringList{QStringLiteral("now")});
+    QVERIFY(!scheduler->isWatching());
 }
 
 void TestAlertScheduler::watchesOnlyWhilePending() {
+    const int before = armedClockWatches();
     auto scheduler = makeScheduler();
     QVERIFY(!scheduler->isWatching());
+    QVERIFY(!scheduler->isWatchingClock());
+    QCOMPARE(scheduler->armedWaitMSecs(), -1);
+    QCOMPARE(armedClockWatches(), before);
+
     QString error;
     QVERIFY(scheduler->schedule({QStringLiteral("x"), QStringLiteral("t"), QStringLiteral("b"),
                                  NotificationType::landed, m_clock.now().addSecs(5)},
                                 &error));
     QVERIFY(scheduler->isWatching());
+    QVERIFY(scheduler->isWatchingClock());
+    // The kernel holds a real-time timer armed to be cancelled when the clock is set.
+    QCOMPARE(armedClockWatches(), before + 1);
+
     QVERIFY(scheduler->withdraw({QStringLiteral("x")}, &error));
     QVERIFY(!scheduler->isWatching());
+    QVERIFY(!scheduler->isWatchingClock());
+    QCOMPARE(armedClockWatches(), before);
+}
+
+void TestAlertScheduler::filesArePrivate() {
+    // Made loose by an older version or by hand.
+    const QString folder = QFileInfo(filePath()).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(filePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"alerts\": []}");
+    file.close();
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7755)));
+    QVERIFY(QFile::setPermissions(filePath(), QFileDevice::Permissions(0x6644)));
+
+    auto scheduler = makeScheduler();
+    QCOMPARE(modeOf(folder), 0700);
+    QCOMPARE(modeOf(filePath()), 0600);
+
+    // A file written afresh is private from the start.
+    QVERIFY(QFile::remove(filePath()));
+    QString error;
+    QVERIFY(scheduler->schedule({QStringLiteral("x"), QStringLiteral("t"), QStringLiteral("b"),
+                                 NotificationType::landed, m_clock.now().addSecs(5)},
+                                &error));
+    QCOMPARE(modeOf(filePath()), 0600);
 }
 
 void TestAlertScheduler::unreadableFileStartsEmptyAndIsReplaced() {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 
 namespace quillmere {
@@ -31,6 +32,27 @@ public:
     // Withdraws the pre-arrival alerts with these identifiers if still pending. The caller
     // derives them from the travel alert settings.
     virtual void cancelTravelNotifications(const QStringList &identifiers) = 0;
+    // Withdraws whatever is pending under these identifiers, such as a snoozed notification whose
+    // reason has gone; unknown ones are ignored. A notifier that keeps nothing pending need not
+    // override it.
+    virtual void withdrawNotifications(const QStringList &identifiers) { Q_UNUSED(identifiers) }
 };
+
+// The bar and cooldown notifications offer a snooze: the same notification again after
+// snoozeDelay, unless its reason went away meanwhile.
+inline constexpr std::chrono::minutes snoozeDelay{10};
+
+inline bool isSnoozable(NotificationType type) {
+    // Listed rather than switched over, so a new kind is simply not snoozable.
+    return type == NotificationType::energy || type == NotificationType::nerve ||
+           type == NotificationType::happy || type == NotificationType::life ||
+           type == NotificationType::drugReady || type == NotificationType::medicalReady ||
+           type == NotificationType::boosterReady;
+}
+
+// One snoozed notification per kind waits under this identifier; a newer snooze replaces it.
+inline QString snoozeIdentifier(NotificationType type) {
+    return QStringLiteral("snooze_") + toString(type);
+}
 
 } // namespace quillmere

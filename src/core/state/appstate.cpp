@@ -10,6 +10,7 @@
 #include "core/state/notificationsettings.h"
 #include "core/state/pricealertrounds.h"
 #include "core/state/shortcutsmanager.h"
+#include "core/state/snoozepolicy.h"
 #include "core/state/travelalertplanner.h"
 #include "core/state/travelcountdown.h"
 #include "core/state/updatemanager.h"
@@ -244,6 +245,11 @@ void AppState::checkNotifications(const TornResponse &newData, const QDateTime &
         else if (const auto *schedule = std::get_if<ScheduleTravelAlerts>(&action))
             scheduleTravelNotifications(schedule->travel);
     }
+    // A snoozed bar or cooldown notification does not come back once its reason is gone.
+    if (const QStringList lapsed =
+            lapsedSnoozes(m_previous, newData, m_alerts->notificationRules());
+        !lapsed.isEmpty())
+        m_services.notifier.withdrawNotifications(lapsed);
 }
 
 void AppState::scheduleTravelNotifications(const Travel &travel) {

@@ -1,14 +1,13 @@
 #include "platform/notify/alertscheduler.h"
 
 #include "core/util/clock.h"
+#include "core/util/privatefiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -31,6 +30,8 @@ AlertScheduler::AlertScheduler(const Clock &clock, QString filePath, QObject *pa
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &AlertScheduler::checkDue);
+    connect(&m_clockWatcher, &ClockChangeWatcher::clockChanged, this, &AlertScheduler::checkDue);
+    privatefiles::tightenFolder(QFileInfo(m_filePath).absolutePath());
     load();
     rearm();
 }
@@ -73,24 +74,16 @@ void AlertScheduler::load() {
 }
 
 bool AlertScheduler::save(QString *error) const {
-    if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath())) {
-        *error = QStringLiteral("cannot create the folder of ") + m_filePath;
-        return false;
-    }
     QJsonArray alerts;
     for (const PendingAlert &alert : m_alerts)
         alerts.append(alert.toJson());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = m_filePath + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("alerts"), alerts}}).toJson());
-    if (!file.commit()) {
-        *error = m_filePath + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    return true;
+    QString reason;
+    if (privatefiles::writeFile(
+            m_filePath, QJsonDocument(QJsonObject{{QStringLiteral("alerts"), alerts}}).toJson(),
+            &reason))
+        return true;
+    *error = m_filePath + QStringLiteral(": ") + reason;
+    return false;
 }
 
 bool AlertScheduler::schedule(const PendingAlert &alert, QString *error) {
@@ -109,13 +102,10 @@ bool AlertScheduler::schedule(const PendingAlert &alert, QString *error) {
 bool AlertScheduler::withdraw(const QStringList &identifiers, QString *error) {
     const qsizetype removed = m_alerts.removeIf(
         [&](const PendingAlert &a) { return identifiers.contains(a.identifier); });
+    if (removed == 0)
+        return true;
     rearm();
-    return removed == 0 || save(error);
-}
-
-void AlertScheduler::setCheckInterval(std::chrono::milliseconds interval) {
-    m_checkInterval = std::max(interval, std::chrono::milliseconds(1));
-    rearm();
+    return save(error);
 }
 
 void AlertScheduler::checkDue() {
@@ -136,10 +126,12 @@ void AlertScheduler::checkDue() {
 void AlertScheduler::rearm() {
     if (m_alerts.isEmpty()) {
         m_timer.stop();
+        m_clockWatcher.setEnabled(false);
         return;
     }
+    m_clockWatcher.setEnabled(true);
     const qint64 untilNext = m_clock.now().msecsTo(m_alerts.constFirst().at);
-    const qint64 wait = std::clamp<qint64>(untilNext, 0, m_checkInterval.count());
+    const qint64 wait = std::clamp<qint64>(untilNext, 0, maximumWait.count());
     m_timer.start(std::chrono::milliseconds(wait));
 }
 

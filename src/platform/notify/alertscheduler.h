@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/notify/clockchangewatcher.h"
 #include "platform/notify/pendingalert.h"
 
 #include <QList>
@@ -16,12 +17,11 @@ class Clock;
 
 // One-shot alerts by identifier, kept in a JSON file so they outlive the process.
 //
-// Waiting is done against the wall clock, never with one long timer: a QTimer counts monotonic
-// time, which stands still while the machine is suspended, so an alert armed for "in ten minutes"
-// before a suspend would fire ten minutes after waking. Instead, while anything is pending, the
-// clock is looked at again at least every checkInterval (and exactly at the next moment when that
-// is sooner), so an alert fires on time, and at the latest one interval after a wake-up or a jump
-// of the system clock.
+// The timer is armed for the next alert's moment, read from the wall clock, and nothing runs in
+// between. A QTimer counts monotonic time, which stands still while the machine is suspended and
+// ignores a clock that is set, so the plan is made again from the wall clock whenever the clock
+// was set or the machine resumed (ClockChangeWatcher, and checkDue() for anyone else who learns
+// of a resume). Long waits are cut to maximumWait, a backstop where neither is reported.
 class AlertScheduler final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AlertScheduler)
@@ -44,12 +44,16 @@ public:
     // Set when the saved file existed but could not be read.
     QString loadError() const { return m_loadError; }
 
-    void setCheckInterval(std::chrono::milliseconds interval);
-    std::chrono::milliseconds checkInterval() const { return m_checkInterval; }
-    // True while something is pending and the clock is being watched.
+    static constexpr std::chrono::milliseconds maximumWait{std::chrono::hours(1)};
+    // True while something is pending and the timer is armed.
     bool isWatching() const { return m_timer.isActive(); }
+    // How long the armed timer waits in all; -1 when it is not armed.
+    qint64 armedWaitMSecs() const { return m_timer.isActive() ? m_timer.interval() : -1; }
+    // True while clock changes are being watched for (only while something is pending).
+    bool isWatchingClock() const { return m_clockWatcher.isEnabled(); }
 
-    // Fires, oldest first, every alert whose moment has come.
+    // Fires, oldest first, every alert whose moment has come by the wall clock, and arms the timer
+    // for the next one. Call it when the clock may have jumped, such as after a resume.
     void checkDue();
 
 Q_SIGNALS:
@@ -65,7 +69,7 @@ private:
     QString m_loadError;
     QList<PendingAlert> m_alerts;
     QTimer m_timer;
-    std::chrono::milliseconds m_checkInterval{std::chrono::seconds(1)};
+    ClockChangeWatcher m_clockWatcher;
 };
 
 } // namespace quillmere

@@ -2,6 +2,7 @@
 
 #include "core/services/urlopener.h"
 #include "core/util/clock.h"
+#include "core/util/logging.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -26,12 +27,17 @@ DBusNotifier::DBusNotifier(const QDBusConnection &bus, UrlOpener &opener, const 
     : QObject(parent)
     , m_bus(bus)
     , m_opener(opener)
+    , m_clock(clock)
     , m_gameSiteBase(gameSiteBase)
     , m_playSound(std::move(playSound))
     , m_writeLine(std::move(writeLine))
-    , m_scheduler(clock, stateDir + QStringLiteral("/pending-alerts.json")) {
+    , m_scheduler(clock, stateDir + QStringLiteral("/pending-alerts.json"))
+    , m_delivered(stateDir + QStringLiteral("/notifications.json")) {
     if (!m_scheduler.loadError().isEmpty())
         m_writeLine(QStringLiteral("Scheduled notification error: ") + m_scheduler.loadError());
+    if (!m_delivered.loadError().isEmpty())
+        qCWarning(lcNotify).noquote()
+            << "The shown notifications could not be read:" << m_delivered.loadError();
     connect(&m_scheduler, &AlertScheduler::alertDue, this,
             [this](const PendingAlert &alert) { send(alert.title, alert.body, alert.type); });
 
@@ -42,24 +48,27 @@ DBusNotifier::DBusNotifier(const QDBusConnection &bus, UrlOpener &opener, const 
     m_watcher =
         new QDBusServiceWatcher(service, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            &DBusNotifier::forgetServer);
+            [this](const QString &, const QString &oldOwner, const QString &) {
+                forgetServer(oldOwner);
+            });
     m_bus.connect(service, objectPath, interfaceName, QStringLiteral("ActionInvoked"), this,
-                  SLOT(onActionInvoked(uint, QString)));
+                  SLOT(onActionInvoked(uint, QString, QDBusMessage)));
     m_bus.connect(service, objectPath, interfaceName, QStringLiteral("NotificationClosed"), this,
-                  SLOT(onNotificationClosed(uint, uint)));
+                  SLOT(onNotificationClosed(uint, uint, QDBusMessage)));
 }
 
 DBusNotifier::~DBusNotifier() {
     if (!m_bus.isConnected())
         return;
     m_bus.disconnect(service, objectPath, interfaceName, QStringLiteral("ActionInvoked"), this,
-                     SLOT(onActionInvoked(uint, QString)));
+                     SLOT(onActionInvoked(uint, QString, QDBusMessage)));
     m_bus.disconnect(service, objectPath, interfaceName, QStringLiteral("NotificationClosed"), this,
-                     SLOT(onNotificationClosed(uint, uint)));
+                     SLOT(onNotificationClosed(uint, uint, QDBusMessage)));
 }
 
-QDBusMessage DBusNotifier::methodCall(const QString &method) const {
-    return QDBusMessage::createMethodCall(service, objectPath, interfaceName, method);
+QDBusMessage DBusNotifier::methodCall(const QString &method, const QString &destination) const {
+    return QDBusMessage::createMethodCall(destination.isEmpty() ? service : destination, objectPath,
+                                          interfaceName, method);
 }
 
 QString DBusNotifier::describe(const QDBusMessage &reply) {
@@ -126,26 +135,25 @@ void DBusNotifier::post(const QString &title, const QString &body, NotificationT
         capabilities.names.contains(QStringLiteral("body-markup")) ? body.toHtmlEscaped() : body;
     QDBusMessage message = methodCall(QStringLiteral("Notify"));
     message << QStringLiteral("Quillmere") << uint(0) << QStringLiteral("quillmere") << title
-            << shownBody << QStringList{QStringLiteral("default"), QStringLiteral("Open")}
-            << hintsFor(type) << int(-1);
-    const quint64 generation = m_serverGeneration;
+            << shownBody << actionsFor(type) << hintsFor(type) << int(-1);
     const QString askedOwner = capabilities.owner;
-    call(message, [this, type, page, generation, askedOwner](const QDBusMessage &reply) {
+    call(message, [this, title, body, type, page, askedOwner](const QDBusMessage &reply) {
         if (reply.type() != QDBusMessage::ReplyMessage) {
             m_writeLine(QStringLiteral("Notification error: ") + describe(reply));
             return;
         }
-        if (reply.signature() == QLatin1String("u") && generation == m_serverGeneration) {
-            const uint id = reply.arguments().constFirst().toUInt();
-            m_typesById.insert(id, type);
+        // The answer names the server that showed it and numbered it; ask that one about sounds.
+        const QString owner = reply.service().isEmpty() ? askedOwner : reply.service();
+        const uint id =
+            reply.signature() == QLatin1String("u") ? reply.arguments().constFirst().toUInt() : 0;
+        if (id != 0 && !owner.isEmpty()) {
+            m_delivered.add({id, owner, type, title, body});
             if (page.isValid())
                 m_pagesById.insert(id, page);
             else
                 m_pagesById.remove(id);
         }
-        // The answer names the server that showed it; ask that one about sounds.
-        const QString owner = reply.service();
-        withCapabilities(owner.isEmpty() ? askedOwner : owner, [this](const Capabilities &shown) {
+        withCapabilities(owner, [this](const Capabilities &shown) {
             if (!shown.names.contains(QStringLiteral("sound")) && m_playSound)
                 m_playSound(soundEventId());
         });
@@ -180,10 +188,10 @@ void DBusNotifier::withCapabilities(const QString &owner, CapabilitiesUse use) {
          });
 }
 
-void DBusNotifier::forgetServer() {
+void DBusNotifier::forgetServer(const QString &oldOwner) {
     ++m_serverGeneration;
     m_capabilities.reset();
-    m_typesById.clear();
+    m_delivered.forgetServer(oldOwner);
     m_pagesById.clear();
 }
 
@@ -213,20 +221,43 @@ void DBusNotifier::cancelTravelNotifications(const QStringList &identifiers) {
     m_writeLine(QStringLiteral("Cancelled travel notifications"));
 }
 
-void DBusNotifier::onActionInvoked(uint id, const QString &actionKey) {
-    // Only our own notifications are in the map; the action itself does not matter, a click
-    // on any of them opens the page of its kind.
-    Q_UNUSED(actionKey)
-    const auto found = m_typesById.constFind(id);
-    if (found == m_typesById.constEnd())
-        return;
-    const QUrl own = m_pagesById.value(id);
-    m_opener.open(own.isValid() ? own : pageForNotificationType(found.value(), m_gameSiteBase));
+void DBusNotifier::withdrawNotifications(const QStringList &identifiers) {
+    QString error;
+    if (!m_scheduler.withdraw(identifiers, &error))
+        m_writeLine(QStringLiteral("Scheduled notification error: ") + error);
 }
 
-void DBusNotifier::onNotificationClosed(uint id, uint reason) {
+void DBusNotifier::onActionInvoked(uint id, const QString &actionKey, const QDBusMessage &message) {
+    // Only our own notifications are remembered, each with the server that numbered it; other
+    // than the snooze, any action on one opens the page of its kind.
+    const std::optional<DeliveredNotification> shown = m_delivered.find(message.service(), id);
+    if (!shown)
+        return;
+    if (actionKey == snoozeActionKey() && isSnoozable(shown->type)) {
+        snooze(*shown);
+        return;
+    }
+    const QUrl own = m_pagesById.value(id);
+    m_opener.open(own.isValid() ? own : pageForNotificationType(shown->type, m_gameSiteBase));
+}
+
+void DBusNotifier::snooze(const DeliveredNotification &shown) {
+    scheduleNotification(shown.title, shown.body, shown.type,
+                         m_clock.now().addSecs(std::chrono::seconds(snoozeDelay).count()),
+                         snoozeIdentifier(shown.type));
+    // Servers differ in whether an action closes the notification; a snoozed one must go.
+    QDBusMessage close = methodCall(QStringLiteral("CloseNotification"), shown.server);
+    close << shown.id;
+    call(close, [](const QDBusMessage &reply) {
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            qCDebug(lcNotify).noquote()
+                << "Closing a snoozed notification failed:" << describe(reply);
+    });
+}
+
+void DBusNotifier::onNotificationClosed(uint id, uint reason, const QDBusMessage &message) {
     Q_UNUSED(reason)
-    m_typesById.remove(id);
+    m_delivered.remove(message.service(), id);
     m_pagesById.remove(id);
 }
 
@@ -245,6 +276,13 @@ QVariantMap DBusNotifier::hintsFor(NotificationType type) {
         {QStringLiteral("sound-name"), soundEventId()},
         {QStringLiteral("urgency"), QVariant::fromValue<uchar>(1)},
     };
+}
+
+QStringList DBusNotifier::actionsFor(NotificationType type) {
+    QStringList actions{QStringLiteral("default"), QStringLiteral("Open")};
+    if (isSnoozable(type))
+        actions << snoozeActionKey() << QStringLiteral("Snooze 10 min");
+    return actions;
 }
 
 QString DBusNotifier::printedInstant(const QDateTime &instant) {

@@ -2,10 +2,10 @@
 
 #include "core/services/notifier.h"
 #include "platform/notify/alertscheduler.h"
+#include "platform/notify/deliverednotifications.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -25,7 +25,9 @@ class Clock;
 class UrlOpener;
 
 // Desktop notifications over org.freedesktop.Notifications. Scheduled alerts are held by our own
-// AlertScheduler, since the protocol has no notion of a future notification.
+// AlertScheduler, since the protocol has no notion of a future notification. What each shown
+// notification was is kept in the state folder, so a click or a snooze is answered across a
+// restart of ours (not of the server, which numbers afresh).
 class DBusNotifier final : public QObject, public Notifier {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DBusNotifier)
@@ -34,7 +36,8 @@ public:
     using SoundHook = std::function<void(const QString &eventId)>;
     using LineWriter = std::function<void(const QString &line)>;
 
-    // `stateDir` holds the pending alerts ($XDG_STATE_HOME/quillmere in the app).
+    // `stateDir` holds the pending alerts and the shown notifications ($XDG_STATE_HOME/quillmere
+    // in the app).
     DBusNotifier(const QDBusConnection &bus, UrlOpener &opener, const Clock &clock,
                  const QUrl &gameSiteBase, const QString &stateDir, SoundHook playSound,
                  LineWriter writeLine = printLine, QObject *parent = nullptr);
@@ -47,23 +50,32 @@ public:
     void scheduleNotification(const QString &title, const QString &body, NotificationType type,
                               const QDateTime &at, const QString &identifier) override;
     void cancelTravelNotifications(const QStringList &identifiers) override;
+    void withdrawNotifications(const QStringList &identifiers) override;
 
     // How long any call to the server may take before it counts as failed.
     void setCallTimeout(std::chrono::milliseconds timeout) { m_callTimeout = timeout; }
     const AlertScheduler &scheduler() const { return m_scheduler; }
     AlertScheduler &scheduler() { return m_scheduler; }
+    const DeliveredNotifications &delivered() const { return m_delivered; }
 
     // $XDG_STATE_HOME/quillmere, or ~/.local/state/quillmere.
     static QString defaultStateDir();
     static QVariantMap hintsFor(NotificationType type);
+    // "default" opens the page of the kind; bars and cooldowns also offer a snooze.
+    static QStringList actionsFor(NotificationType type);
+    static QString snoozeActionKey() { return QStringLiteral("snooze"); }
     // "2026-12-20 05:40:00 +0000"
     static QString printedInstant(const QDateTime &instant);
     static QString soundEventId() { return QStringLiteral("message-new-instant"); }
     static void printLine(const QString &line);
 
+public Q_SLOTS:
+    // Plans the pending alerts again from the wall clock, firing those now due: after a resume.
+    void replanAlerts() { m_scheduler.checkDue(); }
+
 private Q_SLOTS:
-    void onActionInvoked(uint id, const QString &actionKey);
-    void onNotificationClosed(uint id, uint reason);
+    void onActionInvoked(uint id, const QString &actionKey, const QDBusMessage &message);
+    void onNotificationClosed(uint id, uint reason, const QDBusMessage &message);
 
 private:
     struct Capabilities {
@@ -77,8 +89,10 @@ private:
     // Runs `use` with the capabilities of the server, asking it when they are not known for
     // `owner` (any owner when empty). A failed question yields an empty list.
     void withCapabilities(const QString &owner, CapabilitiesUse use);
-    void forgetServer();
-    QDBusMessage methodCall(const QString &method) const;
+    void forgetServer(const QString &oldOwner);
+    void snooze(const DeliveredNotification &shown);
+    // To the well-known name, or to one server by its unique name.
+    QDBusMessage methodCall(const QString &method, const QString &destination = {}) const;
     // Sends `message` without waiting; `handle` gets the reply or an error reply, also when the
     // bus is gone or the server never answers.
     using ReplyHandler = std::function<void(const QDBusMessage &reply)>;
@@ -87,10 +101,12 @@ private:
 
     QDBusConnection m_bus;
     UrlOpener &m_opener;
+    const Clock &m_clock;
     QUrl m_gameSiteBase;
     SoundHook m_playSound;
     LineWriter m_writeLine;
     AlertScheduler m_scheduler;
+    DeliveredNotifications m_delivered;
     QDBusServiceWatcher *m_watcher = nullptr;
     std::chrono::milliseconds m_callTimeout{std::chrono::seconds(5)};
 
@@ -99,7 +115,6 @@ private:
     QList<CapabilitiesUse> m_capabilityWaiters;
     // Bumped whenever the server changes hands: answers about the old one are then stale.
     quint64 m_serverGeneration = 0;
-    QHash<uint, NotificationType> m_typesById;
     // Notifications that open a page of their own rather than the page of their kind.
     QHash<uint, QUrl> m_pagesById;
 };

@@ -1,0 +1,132 @@
+#include "platform/notify/deliverednotifications.h"
+
+#include "core/util/logging.h"
+#include "core/util/privatefiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace quillmere {
+
+namespace {
+
+QJsonObject toJson(const DeliveredNotification &entry) {
+    return {
+        {QStringLiteral("id"), qint64(entry.id)},       {QStringLiteral("server"), entry.server},
+        {QStringLiteral("type"), toString(entry.type)}, {QStringLiteral("title"), entry.title},
+        {QStringLiteral("body"), entry.body},
+    };
+}
+
+std::optional<DeliveredNotification> fromJson(const QJsonObject &object) {
+    const QJsonValue id = object.value(QStringLiteral("id"));
+    const QJsonValue server = object.value(QStringLiteral("server"));
+    const QJsonValue type = object.value(QStringLiteral("type"));
+    const QJsonValue title = object.value(QStringLiteral("title"));
+    const QJsonValue body = object.value(QStringLiteral("body"));
+    if (!id.isDouble() || !server.isString() || !type.isString() || !title.isString() ||
+        !body.isString())
+        return std::nullopt;
+    // Ids are unsigned 32-bit and never 0.
+    const double number = id.toDouble();
+    if (number < 1 || number > 4294967295.0 || number != double(qint64(number)))
+        return std::nullopt;
+    const std::optional<NotificationType> kind = notificationTypeFromString(type.toString());
+    if (!kind || server.toString().isEmpty())
+        return std::nullopt;
+    return DeliveredNotification{uint(qint64(number)), server.toString(), *kind, title.toString(),
+                                 body.toString()};
+}
+
+} // namespace
+
+DeliveredNotifications::DeliveredNotifications(QString filePath, qsizetype capacity)
+    : m_filePath(std::move(filePath))
+    , m_capacity(std::max<qsizetype>(capacity, 1)) {
+    privatefiles::tightenFolder(QFileInfo(m_filePath).absolutePath());
+    load();
+}
+
+void DeliveredNotifications::load() {
+    QFile file(m_filePath);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_loadError = file.errorString();
+        return;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!document.isObject()) {
+        m_loadError = parseError.error != QJsonParseError::NoError
+                          ? parseError.errorString()
+                          : QStringLiteral("not a JSON object");
+        return;
+    }
+    const QJsonArray list = document.object().value(QStringLiteral("notifications")).toArray();
+    for (const QJsonValue &value : list) {
+        const std::optional<DeliveredNotification> entry = fromJson(value.toObject());
+        if (!entry)
+            continue;
+        m_entries.removeIf([&](const DeliveredNotification &e) {
+            return e.id == entry->id && e.server == entry->server;
+        });
+        m_entries.append(*entry);
+    }
+    // A hand-edited or older file may hold more than we keep.
+    if (m_entries.size() > m_capacity)
+        m_entries.remove(0, m_entries.size() - m_capacity);
+}
+
+void DeliveredNotifications::save() const {
+    QJsonArray list;
+    for (const DeliveredNotification &entry : m_entries)
+        list.append(toJson(entry));
+    QString error;
+    const QByteArray bytes =
+        QJsonDocument(QJsonObject{{QStringLiteral("notifications"), list}}).toJson();
+    if (!privatefiles::writeFile(m_filePath, bytes, &error))
+        qCWarning(lcNotify).noquote() << "Cannot save" << m_filePath + QStringLiteral(":") << error;
+}
+
+void DeliveredNotifications::add(const DeliveredNotification &entry) {
+    m_entries.removeIf([&](const DeliveredNotification &e) {
+        return e.server != entry.server || e.id == entry.id;
+    });
+    m_entries.append(entry);
+    if (m_entries.size() > m_capacity)
+        m_entries.remove(0, m_entries.size() - m_capacity);
+    save();
+}
+
+std::optional<DeliveredNotification> DeliveredNotifications::find(const QString &server,
+                                                                  uint id) const {
+    for (const DeliveredNotification &entry : m_entries) {
+        if (entry.id == id && entry.server == server)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+void DeliveredNotifications::remove(const QString &server, uint id) {
+    const qsizetype removed = m_entries.removeIf(
+        [&](const DeliveredNotification &e) { return e.id == id && e.server == server; });
+    if (removed > 0)
+        save();
+}
+
+void DeliveredNotifications::forgetServer(const QString &server) {
+    if (server.isEmpty())
+        return;
+    const qsizetype removed =
+        m_entries.removeIf([&](const DeliveredNotification &e) { return e.server == server; });
+    if (removed > 0)
+        save();
+}
+
+} // namespace quillmere
