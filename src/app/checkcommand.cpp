@@ -213,14 +213,19 @@ int run(bool json) {
         QCoreApplication::exec();
 
     const bool applied = state.data().has_value() && !state.errorMsg().has_value();
+    const QString keyNotice = services.apiKeys().keyringNotice();
     if (json) {
-        std::fputs(QJsonDocument(summarize(state)).toJson(QJsonDocument::Indented).constData(),
-                   stdout);
+        QJsonObject summary = summarize(state);
+        summary.insert(QStringLiteral("keyNotice"),
+                       keyNotice.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(keyNotice));
+        std::fputs(QJsonDocument(summary).toJson(QJsonDocument::Indented).constData(), stdout);
     } else {
         std::fputs(qUtf8Printable(describe(state)), stdout);
     }
+    // A locked keyring is why there is no key: say so rather than ask for one.
+    const bool locked = services.apiKeys().isKeyringLocked() && !state.hasApiKey();
     if (!applied)
-        std::fprintf(stderr, "%s\n", qUtf8Printable(state.errorText()));
+        std::fprintf(stderr, "%s\n", qUtf8Printable(locked ? keyNotice : state.errorText()));
     return applied ? 0 : 1;
 }
 

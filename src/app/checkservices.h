@@ -15,9 +15,11 @@ class CheckServices {
 public:
     explicit CheckServices(AppConfig config);
     AppState &appState() { return *m_state; }
+    const ApiKeyStore &apiKeys() const { return m_user.apiKeys; }
 
 private:
-    UserServices m_user;
+    // A terminal command puts up no unlock prompt; it says the keyring is locked.
+    UserServices m_user{UserServices::Prompting::never};
     SilentNotifier m_notifier;
     SilentSoundPlayer m_sound;
     IgnoringUrlOpener m_opener;

@@ -72,6 +72,8 @@ const char *statusName(CredentialReadResult::Status status) {
         return "found";
     case CredentialReadResult::Status::NotFound:
         return "not-found";
+    case CredentialReadResult::Status::Locked:
+        return "locked";
     case CredentialReadResult::Status::Unavailable:
         return "unavailable";
     }
