@@ -47,7 +47,8 @@ public:
                                   QFileDevice::ExeOwner);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                           m_home.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                            m_home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
@@ -61,8 +62,8 @@ public:
                        {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
                         QStringLiteral("--components=secrets")});
         if (!m_daemon.waitForStarted(5000)) {
-            *error = QStringLiteral("gnome-keyring-daemon did not start: ") +
-                     m_daemon.errorString();
+            *error =
+                QStringLiteral("gnome-keyring-daemon did not start: ") + m_daemon.errorString();
             return false;
         }
         m_daemon.write(password.toUtf8());
@@ -97,12 +98,11 @@ public:
 
     // Locking needs no prompt in gnome-keyring.
     bool lock() const {
-        QDBusMessage call = secretCall(QStringLiteral("/org/freedesktop/secrets"),
-                                       QStringLiteral("org.freedesktop.Secret.Service"),
-                                       QStringLiteral("Lock"));
+        QDBusMessage call =
+            secretCall(QStringLiteral("/org/freedesktop/secrets"),
+                       QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
         call << QVariant::fromValue(QList<QDBusObjectPath>{defaultCollection()});
-        return connection().call(call, QDBus::Block, 5000).type() ==
-               QDBusMessage::ReplyMessage;
+        return connection().call(call, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
     }
 
     // What a login manager does: unlocks with the password, without any prompt.
@@ -124,14 +124,13 @@ public:
         secret << session << QByteArray() << password.toUtf8() << QStringLiteral("text/plain");
         secret.endStructure();
         call << QVariant::fromValue(defaultCollection()) << QVariant::fromValue(secret);
-        return connection().call(call, QDBus::Block, 5000).type() ==
-               QDBusMessage::ReplyMessage;
+        return connection().call(call, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
     }
 
     bool isLocked() const {
-        QDBusMessage call = secretCall(defaultCollection().path(),
-                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                       QStringLiteral("Get"));
+        QDBusMessage call =
+            secretCall(defaultCollection().path(),
+                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         call << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
         const QDBusReply<QDBusVariant> reply = connection().call(call, QDBus::Block, 5000);
         return !reply.isValid() || reply.value().variant().toBool();

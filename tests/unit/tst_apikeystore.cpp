@@ -229,7 +229,8 @@ void TestApiKeyStore::lockedAnswerAfterTimeout() {
     m_keyring->setReadMode(Mode::Locked);
     m_keyring->releaseHeld();
     settle();
-    QCOMPARE(store->keyringNotice(), QStringLiteral("Your keyring is locked; unlock it to connect"));
+    QCOMPARE(store->keyringNotice(),
+             QStringLiteral("Your keyring is locked; unlock it to connect"));
     m_keyring->entries.insert(QStringLiteral("apiKey"), keyringKey);
     m_keyring->setReadMode(Mode::Answer);
     m_keyring->unlock();

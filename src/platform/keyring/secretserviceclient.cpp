@@ -64,8 +64,8 @@ SecretServiceClient::SecretServiceClient(QDBusConnection bus, QObject *parent)
     , m_bus(std::move(bus)) {
     registerTypes();
     // A restarted service forgets our session and prompts.
-    m_ownerWatcher = new QDBusServiceWatcher(serviceName, m_bus,
-                                             QDBusServiceWatcher::WatchForOwnerChange, this);
+    m_ownerWatcher =
+        new QDBusServiceWatcher(serviceName, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_ownerWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] {
         m_session = QDBusObjectPath();
         const QStringList pending = m_prompts.keys();
@@ -241,10 +241,9 @@ void SecretServiceClient::createItem(const QDBusObjectPath &collection, const QS
             done(sessionError);
             return;
         }
-        const QVariantMap properties{
-            {QStringLiteral("org.freedesktop.Secret.Item.Label"), label},
-            {QStringLiteral("org.freedesktop.Secret.Item.Attributes"),
-             QVariant::fromValue(attributes)}};
+        const QVariantMap properties{{QStringLiteral("org.freedesktop.Secret.Item.Label"), label},
+                                     {QStringLiteral("org.freedesktop.Secret.Item.Attributes"),
+                                      QVariant::fromValue(attributes)}};
         const Secret secret{m_session, {}, value, contentType};
         QDBusMessage call =
             methodCall(collection.path(), collectionInterface, QStringLiteral("CreateItem"));
@@ -260,12 +259,12 @@ void SecretServiceClient::createItem(const QDBusObjectPath &collection, const QS
                 done({});
                 return;
             }
-            runPrompt(prompt, [this, done](const QString &error, bool dismissed,
-                                           const QDBusVariant &) {
-                done(!error.isEmpty() ? error
-                     : dismissed      ? tr("the keyring prompt was dismissed")
-                                      : QString());
-            });
+            runPrompt(prompt,
+                      [this, done](const QString &error, bool dismissed, const QDBusVariant &) {
+                          done(!error.isEmpty() ? error
+                               : dismissed      ? tr("the keyring prompt was dismissed")
+                                                : QString());
+                      });
         });
     });
 }
@@ -283,12 +282,11 @@ void SecretServiceClient::deleteItem(const QDBusObjectPath &item, Done done) {
             done({});
             return;
         }
-        runPrompt(prompt,
-                  [this, done](const QString &error, bool dismissed, const QDBusVariant &) {
-                      done(!error.isEmpty() ? error
-                           : dismissed      ? tr("the keyring prompt was dismissed")
-                                            : QString());
-                  });
+        runPrompt(prompt, [this, done](const QString &error, bool dismissed, const QDBusVariant &) {
+            done(!error.isEmpty() ? error
+                 : dismissed      ? tr("the keyring prompt was dismissed")
+                                  : QString());
+        });
     });
 }
 

@@ -54,10 +54,9 @@ public:
     // True when a Secret Service runs on the bus or the bus can start one.
     static bool isAvailable(const QDBusConnection &bus);
 
-    void searchItems(const Attributes &attributes,
-                     std::function<void(const QString &error, const Paths &unlocked,
-                                        const Paths &locked)>
-                         done);
+    void searchItems(
+        const Attributes &attributes,
+        std::function<void(const QString &error, const Paths &unlocked, const Paths &locked)> done);
     // Unlocks the objects, through the service's prompt when it asks for one. `promptShown` runs
     // when a prompt is up and the answer waits for the user; `done` once everything is settled.
     void unlock(const Paths &objects, std::function<void()> promptShown,
@@ -86,8 +85,8 @@ private Q_SLOTS:
                            const QStringList &invalidated, const QDBusMessage &message);
 
 private:
-    using PromptDone = std::function<void(const QString &error, bool dismissed,
-                                          const QDBusVariant &result)>;
+    using PromptDone =
+        std::function<void(const QString &error, bool dismissed, const QDBusVariant &result)>;
 
     void withSession(std::function<void(const QString &error)> then);
     void runPrompt(const QDBusObjectPath &prompt, PromptDone done);

@@ -24,8 +24,8 @@ CredentialReadResult withStatus(CredentialReadResult::Status status, QString err
 } // namespace
 
 SecretServiceCredentialStore::SecretServiceCredentialStore(const QString &service,
-                                                           QDBusConnection bus,
-                                                           Prompting prompting, QObject *parent)
+                                                           QDBusConnection bus, Prompting prompting,
+                                                           QObject *parent)
     : QObject(parent)
     , m_client(std::move(bus))
     , m_service(service)
@@ -149,12 +149,11 @@ void SecretServiceCredentialStore::readWithoutItem(Answer answer) {
             if (m_prompting == Prompting::never || m_backgroundPrompt)
                 return;
             m_backgroundPrompt = true;
-            m_client.unlock({collection}, {},
-                            [this](const SecretServiceClient::UnlockResult &r) {
-                                m_backgroundPrompt = false;
-                                if (r.error.isEmpty() && !r.dismissed && !r.unlocked.isEmpty())
-                                    notifyUnlocked();
-                            });
+            m_client.unlock({collection}, {}, [this](const SecretServiceClient::UnlockResult &r) {
+                m_backgroundPrompt = false;
+                if (r.error.isEmpty() && !r.dismissed && !r.unlocked.isEmpty())
+                    notifyUnlocked();
+            });
         });
     });
 }
@@ -165,14 +164,15 @@ void SecretServiceCredentialStore::unlockThen(const Paths &objects,
         then(tr("the keyring is locked"));
         return;
     }
-    m_client.unlock(objects, {}, [then = std::move(then)](const SecretServiceClient::UnlockResult &r) {
-        if (!r.error.isEmpty())
-            then(r.error);
-        else if (r.dismissed || r.unlocked.isEmpty())
-            then(tr("the keyring is locked"));
-        else
-            then({});
-    });
+    m_client.unlock(objects, {},
+                    [then = std::move(then)](const SecretServiceClient::UnlockResult &r) {
+                        if (!r.error.isEmpty())
+                            then(r.error);
+                        else if (r.dismissed || r.unlocked.isEmpty())
+                            then(tr("the keyring is locked"));
+                        else
+                            then({});
+                    });
 }
 
 void SecretServiceCredentialStore::write(const QString &entry, const QString &value,
@@ -180,7 +180,9 @@ void SecretServiceCredentialStore::write(const QString &entry, const QString &va
     QPointer<QObject> guard(context);
     auto finish = [guard, done = std::move(done)](const QString &error) {
         if (guard)
-            QMetaObject::invokeMethod(guard.data(), [done, error] { done({error.isEmpty(), error}); });
+            QMetaObject::invokeMethod(guard.data(), [done, error] {
+                done({error.isEmpty(), error});
+            });
     };
     const QByteArray secret = value.toUtf8();
     m_client.defaultCollection([=, this](const QString &error, const QDBusObjectPath &collection) {
@@ -217,30 +219,33 @@ void SecretServiceCredentialStore::remove(const QString &entry, QObject *context
     QPointer<QObject> guard(context);
     auto finish = [guard, done = std::move(done)](const QString &error) {
         if (guard)
-            QMetaObject::invokeMethod(guard.data(), [done, error] { done({error.isEmpty(), error}); });
+            QMetaObject::invokeMethod(guard.data(), [done, error] {
+                done({error.isEmpty(), error});
+            });
     };
-    m_client.searchItems(lookupAttributes(entry), [=, this](const QString &error,
-                                                            const Paths &unlocked,
-                                                            const Paths &locked) {
-        if (!error.isEmpty()) {
-            finish(error);
-            return;
-        }
-        const Paths items = unlocked + locked;
-        if (locked.isEmpty()) {
-            deleteEach(items, finish);
-            return;
-        }
-        unlockThen(locked, [=, this](const QString &unlockError) {
-            if (unlockError.isEmpty())
+    m_client.searchItems(
+        lookupAttributes(entry),
+        [=, this](const QString &error, const Paths &unlocked, const Paths &locked) {
+            if (!error.isEmpty()) {
+                finish(error);
+                return;
+            }
+            const Paths items = unlocked + locked;
+            if (locked.isEmpty()) {
                 deleteEach(items, finish);
-            else
-                finish(unlockError);
+                return;
+            }
+            unlockThen(locked, [=, this](const QString &unlockError) {
+                if (unlockError.isEmpty())
+                    deleteEach(items, finish);
+                else
+                    finish(unlockError);
+            });
         });
-    });
 }
 
-void SecretServiceCredentialStore::deleteEach(Paths items, std::function<void(const QString &)> done) {
+void SecretServiceCredentialStore::deleteEach(Paths items,
+                                              std::function<void(const QString &)> done) {
     // Nothing stored is what removing asked for.
     if (items.isEmpty()) {
         done({});
