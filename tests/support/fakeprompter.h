@@ -74,7 +74,7 @@ private:
             m_client, m_callback, QStringLiteral("org.gnome.keyring.internal.Prompter.Callback"),
             QStringLiteral("PromptReady"));
         call << reply << QVariantMap() << QString();
-        QDBusConnection(m_name).asyncCall(call);
+        QDBusConnection(m_name).send(call);
     }
 
     QString m_name;
