@@ -31,7 +31,7 @@ Options parseOptions(const QStringList &arguments) {
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("With --check: print one JSON object."));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
-                                     QStringLiteral("With --check: also print diagnostic lines."));
+                                     QStringLiteral("Also print diagnostic lines."));
     parser.addOptions({check, json, verbose});
     // parse() rather than process(): the GUI must accept Qt's own options (-session from the
     // session manager, -platform, -display), which QApplication takes out later.
@@ -68,10 +68,12 @@ int main(int argc, char **argv) {
         options = parseOptions(arguments);
     }
 
+    // Info lines are opt-in (--verbose, or QT_LOGGING_RULES, which wins over this): the tray app
+    // runs all day and would write several lines every poll.
+    if (!options.verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("com.quillmere.*.info=false"));
     if (options.check) {
         QCoreApplication app(argc, argv);
-        if (!options.verbose)
-            QLoggingCategory::setFilterRules(QStringLiteral("com.quillmere.*.info=false"));
         return quillmere::CheckCommand::run(options.json);
     }
     return quillmere::runGuiApp(argc, argv);
