@@ -5,8 +5,8 @@
 #include "core/settings/settingsstore.h"
 #include "platform/keyring/secretservicecredentialstore.h"
 
-#include "support/fakeprompter.h"
 #include "support/keyringsandbox.h"
+#include "support/secretprompter.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -98,7 +98,11 @@ private Q_SLOTS:
     void writeReadOverwriteRemove();
     void lockedKeyringIsNotMissingKey_data();
     void lockedKeyringIsNotMissingKey();
-    void unlockedWhilePromptWaitsThenAnsweredLate();
+    void promptAnsweredLate();
+    void promptCompletion_data();
+    void promptCompletion();
+    void unlockedElsewhereWhilePromptWaits();
+    void writeWaitsForThePrompt_data();
     void writeWaitsForThePrompt();
     void removeFromLockedKeyring();
     void watchersOfDestroyedContextsAreNotCalled();
@@ -200,11 +204,11 @@ void TestSecretService::lockedKeyringIsNotMissingKey() {
     QCOMPARE(readEntry(*store, entry)->status, stored ? Status::Found : Status::NotFound);
 }
 
-void TestSecretService::unlockedWhilePromptWaitsThenAnsweredLate() {
+void TestSecretService::promptAnsweredLate() {
     auto store = makeStore(Prompting::allowed);
     QVERIFY(writeEntry(*store, storedKey)->ok);
     QVERIFY(m_keyring.lock());
-    FakePrompter prompter;
+    SecretPrompter prompter;
     QVERIFY(prompter.start(m_keyring.address()));
 
     QTemporaryDir dir;
@@ -213,51 +217,120 @@ void TestSecretService::unlockedWhilePromptWaitsThenAnsweredLate() {
     QSignalSpy changed(&keys, &ApiKeyStore::apiKeyChanged);
     keys.load();
     // Ready at once with the reason, while the unlock prompt waits for the user.
+    QVERIFY(prompter.waitForPrompt());
     QTRY_VERIFY(keys.isReady());
-    QTRY_COMPARE(prompter.waiting(), 1);
     QVERIFY(keys.apiKey().isEmpty());
     QCOMPARE(keys.keyringNotice(), lockedNotice);
     QVERIFY(keys.isKeyringLocked());
 
-    // The user unlocks the keyring elsewhere (the login screen, another program).
-    QVERIFY(m_keyring.unlockWithPassword());
+    // The user types the password long after the store gave its answer.
+    prompter.typePassword(KeyringSandbox::password);
     QTRY_VERIFY(keys.apiKey() == storedKey);
+    QVERIFY(!m_keyring.isLocked());
     QVERIFY(keys.keyringNotice().isEmpty());
     QVERIFY(!keys.isKeyringLocked());
-    QCOMPARE(changed.size(), 1);
-
-    // The forgotten prompt is answered much later: nothing changes and nothing breaks.
-    QVERIFY(prompter.cancel());
-    QTest::qWait(0);
-    QCOMPARE(readEntry(*store, entry)->status, Status::Found);
-    QVERIFY(keys.apiKey() == storedKey);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(prompter.shown(), 1);
 }
 
+void TestSecretService::promptCompletion_data() {
+    QTest::addColumn<bool>("typePassword");
+    QTest::newRow("unlocked through the prompt") << true;
+    QTest::newRow("prompt cancelled") << false;
+}
+
+void TestSecretService::promptCompletion() {
+    QFETCH(bool, typePassword);
+    QVERIFY(m_keyring.lock());
+    SecretPrompter prompter;
+    QVERIFY(prompter.start(m_keyring.address()));
+    SecretServiceClient client(m_keyring.connection());
+    const QDBusObjectPath collection = m_keyring.defaultCollection();
+
+    bool shown = false;
+    std::optional<SecretServiceClient::UnlockResult> result;
+    client.unlock(
+        {collection}, [&] { shown = !result; },
+        [&](const SecretServiceClient::UnlockResult &r) { result = r; });
+    QVERIFY(prompter.waitForPrompt());
+    QVERIFY(shown);
+    QCoreApplication::processEvents();
+    QVERIFY(!result);
+
+    if (typePassword)
+        prompter.typePassword(KeyringSandbox::password);
+    else
+        prompter.cancel();
+    QTRY_VERIFY(result.has_value());
+    QVERIFY2(result->error.isEmpty(), qPrintable(result->error));
+    QCOMPARE(result->dismissed, !typePassword);
+    QCOMPARE(result->unlocked,
+             typePassword ? SecretServiceClient::Paths{collection} : SecretServiceClient::Paths{});
+    QCOMPARE(m_keyring.isLocked(), !typePassword);
+}
+
+void TestSecretService::unlockedElsewhereWhilePromptWaits() {
+    auto store = makeStore(Prompting::allowed);
+    QVERIFY(writeEntry(*store, storedKey)->ok);
+    QVERIFY(m_keyring.lock());
+    SecretPrompter prompter;
+    QVERIFY(prompter.start(m_keyring.address()));
+
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("test.conf")));
+    ApiKeyStore keys(*store, settings);
+    QSignalSpy changed(&keys, &ApiKeyStore::apiKeyChanged);
+    keys.load();
+    QVERIFY(prompter.waitForPrompt());
+    QTRY_COMPARE(keys.keyringNotice(), lockedNotice);
+
+    // Unlocked by the login screen or another program, not through our prompt.
+    QVERIFY(m_keyring.unlockWithPassword());
+    QTRY_VERIFY(keys.apiKey() == storedKey);
+    QVERIFY(keys.keyringNotice().isEmpty());
+
+    // The forgotten prompt is answered much later: nothing changes and nothing breaks.
+    prompter.cancel();
+    QTest::qWait(0);
+    QCOMPARE(readEntry(*store, entry)->status, Status::Found);
+    QVERIFY(keys.apiKey() == storedKey);
+    QCOMPARE(changed.size(), 1);
+}
+
+void TestSecretService::writeWaitsForThePrompt_data() {
+    QTest::addColumn<bool>("typePassword");
+    QTest::newRow("unlocked") << true;
+    QTest::newRow("cancelled") << false;
+}
+
 void TestSecretService::writeWaitsForThePrompt() {
+    QFETCH(bool, typePassword);
     auto store = makeStore(Prompting::allowed);
     QVERIFY(m_keyring.lock());
-    FakePrompter prompter;
+    SecretPrompter prompter;
     QVERIFY(prompter.start(m_keyring.address()));
 
     Answer<CredentialWriteResult> answer;
     store->write(entry, storedKey, &answer.context, answer.callback());
     // Saving is the user's own act: the store waits for their answer however long it takes.
-    QTRY_COMPARE(prompter.waiting(), 1);
+    QVERIFY(prompter.waitForPrompt());
     QCoreApplication::processEvents();
     QVERIFY(!answer.result);
 
-    QVERIFY(prompter.cancel());
+    if (typePassword)
+        prompter.typePassword(KeyringSandbox::password);
+    else
+        prompter.cancel();
     QVERIFY(answer.wait());
-    QVERIFY(!answer.result->ok);
-    QCOMPARE(answer.result->error, QStringLiteral("the keyring is locked"));
-    QVERIFY(m_keyring.isLocked());
+    QCOMPARE(answer.result->ok, typePassword);
+    QCOMPARE(answer.result->error,
+             typePassword ? QString() : QStringLiteral("the keyring is locked"));
+    QCOMPARE(m_keyring.isLocked(), !typePassword);
 
-    QVERIFY(m_keyring.unlockWithPassword());
-    QCOMPARE(readEntry(*store, entry)->status, Status::NotFound);
-    // Unlocked, it needs no prompt.
-    QVERIFY(writeEntry(*store, storedKey)->ok);
+    if (!typePassword)
+        QVERIFY(m_keyring.unlockWithPassword());
+    const auto read = readEntry(*store, entry);
+    QCOMPARE(read->status, typePassword ? Status::Found : Status::NotFound);
     QCOMPARE(prompter.shown(), 1);
 }
 
