@@ -3,6 +3,7 @@
 #include "app/userservices.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
+#include "platform/keyring/qtkeychaincredentialstore.h"
 #include "platform/keyring/secretservicecredentialstore.h"
 
 #include "support/keyringsandbox.h"
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void removeFromLockedKeyring();
     void watchersOfDestroyedContextsAreNotCalled();
     void noLibsecretInTheProcess();
+    void qtKeychainOnlyWithoutSecretService();
     void checkCommandSaysTheKeyringIsLocked();
 
 private:
@@ -383,6 +385,19 @@ void TestSecretService::noLibsecretInTheProcess() {
     // libsecret and the GIO and gobject it brings; gcrypt comes with the system's D-Bus library.
     for (const char *library : {"libsecret-1", "libgio-2.0", "libgobject-2.0"})
         QVERIFY2(!mapped.contains(library), library);
+}
+
+void TestSecretService::qtKeychainOnlyWithoutSecretService() {
+    DBusSandbox emptyBus;
+    QString error;
+    QVERIFY2(emptyBus.start(&error), qPrintable(error));
+    // Only the choice is looked at: a QtKeychain job would load libsecret into this process.
+    const auto fallback =
+        UserServices::makeCredentialStore(m_service, emptyBus.connection(), Prompting::allowed);
+    QVERIFY(dynamic_cast<QtKeychainCredentialStore *>(fallback.get()));
+    const auto direct =
+        UserServices::makeCredentialStore(m_service, m_keyring.connection(), Prompting::allowed);
+    QVERIFY(dynamic_cast<SecretServiceCredentialStore *>(direct.get()));
 }
 
 void TestSecretService::checkCommandSaysTheKeyringIsLocked() {
