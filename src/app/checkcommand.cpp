@@ -213,6 +213,8 @@ int run(bool json) {
         QCoreApplication::exec();
 
     const bool applied = state.data().has_value() && !state.errorMsg().has_value();
+    // Where the key came from when no keyring could take it, or why there is none (a locked
+    // keyring), as the settings screen says.
     const QString keyNotice = services.apiKeys().keyringNotice();
     if (json) {
         QJsonObject summary = summarize(state);
@@ -221,6 +223,8 @@ int run(bool json) {
         std::fputs(QJsonDocument(summary).toJson(QJsonDocument::Indented).constData(), stdout);
     } else {
         std::fputs(qUtf8Printable(describe(state)), stdout);
+        if (!keyNotice.isEmpty())
+            std::fprintf(stdout, "Key: %s\n", qUtf8Printable(keyNotice));
     }
     // A locked keyring is why there is no key: say so rather than ask for one.
     const bool locked = services.apiKeys().isKeyringLocked() && !state.hasApiKey();

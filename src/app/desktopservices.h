@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/guiservices.h"
 #include "app/userservices.h"
 #include "core/api/tornsite.h"
 #include "core/settings/appconfig.h"
@@ -15,17 +16,18 @@
 namespace quillmere {
 
 // The real desktop services of the tray app, each made once, and the state object around them.
-class DesktopServices {
+class DesktopServices final : public GuiServices {
 public:
     explicit DesktopServices(AppConfig config);
-    AppState &appState() { return *m_state; }
-    ApiKeyStore &apiKeys() { return m_user.apiKeys; }
-    SettingsStore &settings() { return m_user.settings; }
-    UrlOpener &urlOpener() { return m_browser; }
-    Notifier &notifier() { return m_notifier; }
-    const Clock &clock() const { return m_user.clock; }
-    const TornSite &site() const { return m_site; }
-    SharedTick &tick() { return m_tick; }
+    AppState &appState() override { return *m_state; }
+    ApiKeyStore &apiKeys() override { return m_user.apiKeys; }
+    SettingsStore &settings() override { return m_user.settings; }
+    UrlOpener &urlOpener() override { return m_browser; }
+    Notifier &notifier() override { return m_notifier; }
+    const Clock &clock() const override { return m_user.clock; }
+    const TornSite &site() const override { return m_site; }
+    SharedTick &tick() override { return m_tick; }
+    LoginItem &loginItem() override { return m_loginItem; }
 
 private:
     UserServices m_user;

@@ -1,9 +1,11 @@
 #include "app/guiapp.h"
 
+#include "app/demo/demoservices.h"
 #include "app/desktopservices.h"
 #include "app/singleinstance.h"
 #include "app/traycontroller.h"
 #include "core/model/appearancemode.h"
+#include "platform/status/statusservice.h"
 #include "platform/tray/statusnotifieritem.h"
 #include "ui/style/appearance.h"
 #include "ui/window/panelwindow.h"
@@ -30,7 +32,7 @@ bool hasGraphicalSession() {
 
 } // namespace
 
-int runGuiApp(int argc, char **argv) {
+int runGuiApp(int argc, char **argv, bool demo) {
     if (!hasGraphicalSession()) {
         std::fputs("quillmere: no graphical session found (neither DISPLAY nor WAYLAND_DISPLAY is "
                    "set).\nStart it from your desktop, or run `quillmere --check` to test your "
@@ -44,8 +46,9 @@ int runGuiApp(int argc, char **argv) {
     QApplication::setDesktopFileName(QStringLiteral("quillmere"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // The demo runs beside a real instance and never claims its name.
     SingleInstance instance(SingleInstance::defaultSocketPath());
-    switch (instance.claim()) {
+    switch (demo ? SingleInstance::Claim::claimed : instance.claim()) {
     case SingleInstance::Claim::claimed:
         break;
     case SingleInstance::Claim::otherInstanceRunning:
@@ -56,7 +59,10 @@ int runGuiApp(int argc, char **argv) {
         break;
     }
 
-    DesktopServices services(AppConfig::fromEnvironment());
+    const std::unique_ptr<GuiServices> owned =
+        demo ? std::unique_ptr<GuiServices>(std::make_unique<DemoServices>())
+             : std::make_unique<DesktopServices>(AppConfig::fromEnvironment());
+    GuiServices &services = *owned;
     AppState &state = services.appState();
     SettingsStore &settings = services.settings();
 
@@ -66,20 +72,37 @@ int runGuiApp(int argc, char **argv) {
     applyMode(settings.appearanceMode());
     QObject::connect(&settings, &SettingsStore::appearanceModeChanged, &app, applyMode);
 
+    const QDBusConnection bus = QDBusConnection::sessionBus();
     Notifier &notifier = services.notifier();
-    const ScreenContext screens{
-        state,           services.urlOpener(),    settings, services.clock(), services.site(),
-        services.tick(), state.shortcutsManager()};
+    const ScreenContext screens{state,
+                                services.urlOpener(),
+                                settings,
+                                services.clock(),
+                                services.site(),
+                                services.tick(),
+                                state.shortcutsManager(),
+                                services.loginItem()};
     PanelWindow panel(screens, services.apiKeys(), [&notifier](std::function<void()> done) {
         notifier.requestPermission(std::move(done));
     });
     QObject::connect(&panel, &PanelWindow::quitRequested, &app, &QApplication::quit);
+    if (demo)
+        panel.setHeaderBadge(QStringLiteral("Demo"));
+
+    // Panels and scripts read our state over the bus; the demo keeps off the real name.
+    std::unique_ptr<StatusService> statusService;
+    if (!demo && bus.isConnected()) {
+        statusService = std::make_unique<StatusService>(bus, state, services.clock(), [&panel] {
+            panel.showNear(QCursor::pos());
+            panel.raise();
+            panel.activateWindow();
+        });
+    }
 
     // Our item is made whenever there is a session bus: it registers now, or as soon as a
     // panel's watcher appears (at login the panel often comes up after us). Qt decides once per
     // process whether its own tray may use D-Bus, so the classic icon is only made after we know
     // no watcher is there.
-    const QDBusConnection bus = QDBusConnection::sessionBus();
     const bool watcherNow = bus.isConnected() && StatusNotifierItem::watcherPresent(bus);
     std::unique_ptr<StatusNotifierItem> item;
     if (bus.isConnected())
@@ -95,7 +118,12 @@ int runGuiApp(int argc, char **argv) {
     if (fallback)
         fallback->show();
 
-    if (!watcherNow && !fallback) {
+    if (demo) {
+        // The demo is there to be seen: its window opens at once.
+        panel.setPopup(false);
+        QApplication::setQuitOnLastWindowClosed(true);
+        panel.show();
+    } else if (!watcherNow && !fallback) {
         // No tray yet (GNOME without its extension): an ordinary window, so the app is never
         // invisible, and closing it quits.
         panel.setPopup(false);

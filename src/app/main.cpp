@@ -1,5 +1,6 @@
 #include "app/checkcommand.h"
 #include "app/guiapp.h"
+#include "app/statuscommand.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -13,8 +14,11 @@ namespace {
 
 struct Options {
     bool check = false;
+    bool status = false;
     bool json = false;
+    bool waybar = false;
     bool verbose = false;
+    bool demo = false;
 };
 
 Options parseOptions(const QStringList &arguments) {
@@ -28,17 +32,25 @@ Options parseOptions(const QStringList &arguments) {
         QStringLiteral("check"),
         QStringLiteral("Run one refresh with your saved settings and key, print a summary and "
                        "exit (0 when a reply was applied, 1 otherwise)."));
+    const QCommandLineOption status(
+        QStringLiteral("status"),
+        QStringLiteral("Print the running instance's state and exit (3 when none is running)."));
     const QCommandLineOption json(QStringLiteral("json"),
-                                  QStringLiteral("With --check: print one JSON object."));
+                                  QStringLiteral("With --check or --status: print JSON."));
+    const QCommandLineOption waybar(QStringLiteral("waybar"),
+                                    QStringLiteral("With --status: print one line for waybar."));
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Run on built-in sample data: no key, no network, nothing saved."));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Also print diagnostic lines."));
-    parser.addOptions({check, json, verbose});
+    parser.addOptions({check, status, json, waybar, verbose, demo});
     // parse() rather than process(): the GUI must accept Qt's own options (-session from the
     // session manager, -platform, -display), which QApplication takes out later.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const bool parsed = parser.parse(arguments);
     const bool onlyUnknownOptions = !parser.unknownOptionNames().isEmpty();
-    if (!parsed && (!onlyUnknownOptions || parser.isSet(check))) {
+    if (!parsed && (!onlyUnknownOptions || parser.isSet(check) || parser.isSet(status))) {
         std::fprintf(stderr, "quillmere: %s\n", qUtf8Printable(parser.errorText()));
         std::exit(2);
     }
@@ -46,7 +58,8 @@ Options parseOptions(const QStringList &arguments) {
         parser.showHelp(0);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
-    return {parser.isSet(check), parser.isSet(json), parser.isSet(verbose)};
+    return {parser.isSet(check),  parser.isSet(status),  parser.isSet(json),
+            parser.isSet(waybar), parser.isSet(verbose), parser.isSet(demo)};
 }
 
 } // namespace
@@ -76,5 +89,12 @@ int main(int argc, char **argv) {
         QCoreApplication app(argc, argv);
         return quillmere::CheckCommand::run(options.json);
     }
-    return quillmere::runGuiApp(argc, argv);
+    if (options.status) {
+        QCoreApplication app(argc, argv);
+        using quillmere::StatusCommand::Format;
+        return quillmere::StatusCommand::run(options.waybar ? Format::waybar
+                                             : options.json ? Format::json
+                                                            : Format::summary);
+    }
+    return quillmere::runGuiApp(argc, argv, options.demo);
 }

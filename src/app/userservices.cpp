@@ -6,7 +6,7 @@
 namespace quillmere {
 
 UserServices::UserServices(Prompting prompting)
-    : settings(SettingsStore::defaultFilePath())
+    : settings(SettingsStore::defaultFilePath(), clock)
     , keyring(makeCredentialStore(QStringLiteral("quillmere"), QDBusConnection::sessionBus(),
                                   prompting))
     , apiKeys(*keyring, settings) {

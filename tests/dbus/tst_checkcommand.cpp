@@ -42,9 +42,11 @@ class TestCheckCommand : public QObject {
     Q_OBJECT
 
 private:
-    CheckRun runCheck(const QStringList &arguments) {
+    CheckRun runCheck(const QStringList &arguments, const QProcessEnvironment &extra = {}) {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &name : extra.keys())
+            env.insert(name, extra.value(name));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
         env.insert(QStringLiteral("QUILLMERE_API_BASE"), m_server.baseUrl().toString());
         env.insert(QStringLiteral("QUILLMERE_SITE_BASE"), QStringLiteral("https://game.invalid/"));
@@ -150,6 +152,45 @@ private Q_SLOTS:
         QVERIFY(o.value(QStringLiteral("name")).isNull());
         QVERIFY(o.value(QStringLiteral("menuBar")).toObject().value(QStringLiteral("symbol")) ==
                 QJsonValue(QStringLiteral("exclamationmark.triangle.fill")));
+    }
+
+    // With no keyring on the bus the key stays in the settings file, and the check says so.
+    void keyNoticeWhenNoKeyringTakesTheKey_data() {
+        QTest::addColumn<bool>("keyringReachable");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("keyring") << true << QString();
+        QTest::newRow("no keyring")
+            << false
+            << QStringLiteral("No keyring is available, so your API key stays in the settings "
+                              "file until a keyring can hold it.");
+    }
+
+    void keyNoticeWhenNoKeyringTakesTheKey() {
+        QFETCH(bool, keyringReachable);
+        QFETCH(QString, notice);
+        writePlainKey(QStringLiteral("TESTKEYCHECK0002"));
+        QProcessEnvironment extra;
+        if (!keyringReachable) {
+            extra.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                         QStringLiteral("unix:path=") +
+                             m_config.filePath(QStringLiteral("no-bus")));
+        }
+        const CheckRun json =
+            runCheck({QStringLiteral("--check"), QStringLiteral("--json")}, extra);
+        QVERIFY2(json.exitCode == 0, json.err.constData());
+        const QJsonObject o = QJsonDocument::fromJson(json.out).object();
+        QVERIFY2(o.contains(QStringLiteral("keyNotice")), json.out.constData());
+        if (notice.isEmpty())
+            QVERIFY(o.value(QStringLiteral("keyNotice")).isNull());
+        else
+            QCOMPARE(o.value(QStringLiteral("keyNotice")).toString(), notice);
+        QCOMPARE(o.value(QStringLiteral("name")).toString(), QStringLiteral("microdust"));
+
+        if (!keyringReachable) {
+            const CheckRun text = runCheck({QStringLiteral("--check")}, extra);
+            QVERIFY2(text.out.contains("Key: " + notice.toUtf8()), text.out.constData());
+            QVERIFY(!text.out.contains("TESTKEYCHECK0002"));
+        }
     }
 
     void helpAndVersion() {

@@ -33,7 +33,7 @@ struct AppStateHarness {
     bool refresh(int timeoutMs = 5000);
     // What the screens are built from, over the state made last.
     ScreenContext screenContext() {
-        return {*state, opener, *settings, clock, site, tick, state->shortcutsManager()};
+        return {*state, opener, *settings, clock, site, tick, state->shortcutsManager(), loginItem};
     }
 
     QTemporaryDir dir;

@@ -3,8 +3,8 @@
 #include "support/appstateharness.h"
 #include "ui/screens/creditsinfo.h"
 #include "ui/screens/creditsscreen.h"
+#include "ui/screens/feedbackpromptview.h"
 #include "ui/style/appearance.h"
-#include "ui/widgets/feedbackpromptview.h"
 #include "ui/widgets/roundedpanel.h"
 #include "ui/widgets/symbolbutton.h"
 #include "ui/widgets/themedlabel.h"
@@ -103,7 +103,7 @@ void TestCreditsFeedback::creditLinksOpenGamePages() {
     QFETCH(QString, text);
     QFETCH(QString, page);
     Fixture f;
-    CreditsScreen credits(*f.harness.state, f.harness.opener, testCredits());
+    CreditsScreen credits(f.harness.screenContext(), testCredits());
     credits.show();
     auto *button = credits.findChild<SymbolButton *>(link);
     QVERIFY(button);
@@ -115,7 +115,7 @@ void TestCreditsFeedback::creditLinksOpenGamePages() {
 
 void TestCreditsFeedback::contributorWithoutIdIsPlainText() {
     Fixture f;
-    CreditsScreen credits(*f.harness.state, f.harness.opener, testCredits());
+    CreditsScreen credits(f.harness.screenContext(), testCredits());
     credits.show();
     QVERIFY(!buttonWithText(&credits, QStringLiteral("Quiet Helper")));
     auto *label = credits.findChild<ThemedLabel *>(QStringLiteral("contributor1Label"));
@@ -149,7 +149,7 @@ void TestCreditsFeedback::creditCardsFollowReduceTransparency() {
     QFETCH(double, opacity);
     Fixture f;
     f.harness.settings->setReduceTransparency(reduce);
-    CreditsScreen credits(*f.harness.state, f.harness.opener, testCredits());
+    CreditsScreen credits(f.harness.screenContext(), testCredits());
     const QPalette palette = credits.palette();
     const QList<std::pair<QString, NamedColor>> cards{
         {QStringLiteral("makerCardWidget"), NamedColor::orange},
@@ -174,7 +174,7 @@ void TestCreditsFeedback::creditCardsFollowReduceTransparency() {
 
 void TestCreditsFeedback::backToSettings() {
     Fixture f;
-    CreditsScreen credits(*f.harness.state, f.harness.opener, testCredits());
+    CreditsScreen credits(f.harness.screenContext(), testCredits());
     QSignalSpy back(&credits, &CreditsScreen::backRequested);
     auto *button = credits.findChild<SymbolButton *>(QStringLiteral("backToSettingsButton"));
     QCOMPARE(button->text(), QStringLiteral("Back to Settings"));

@@ -141,7 +141,7 @@ void TestScreenshots::render() {
         Scene s;
         s.harness.settings->setReduceTransparency(reduce);
         QTest::qWait(20);
-        SettingsScreen settings(*s.harness.state, *s.harness.apiKeys, s.harness.opener);
+        SettingsScreen settings(s.harness.screenContext(), *s.harness.apiKeys);
         s.harness.state->checkForAppUpdates();
         QTRY_VERIFY(s.harness.state->updateAvailable().has_value());
         QTest::mouseClick(
@@ -153,7 +153,7 @@ void TestScreenshots::render() {
         settings.resize(PanelWindow::panelWidth, settings.sizeHint().height());
         QVERIFY(save(&settings, QStringLiteral("settings-full")));
 
-        CreditsScreen credits(*s.harness.state, s.harness.opener);
+        CreditsScreen credits(s.harness.screenContext());
         credits.resize(PanelWindow::panelWidth, credits.sizeHint().height());
         credits.show();
         QVERIFY(save(&credits, QStringLiteral("credits")));

@@ -105,7 +105,11 @@ struct Screen {
         state->setRequestTimeout(std::chrono::seconds(5));
         if (!QTest::qWaitFor([this] { return keys->isReady(); }))
             qWarning("the key store did not become ready");
-        screen = std::make_unique<SettingsScreen>(*state, *keys, harness.opener, options.version);
+        LoginItem &login = options.loginItem ? *options.loginItem : harness.loginItem;
+        const ScreenContext context{
+            *state,       harness.opener, *harness.settings,         harness.clock,
+            harness.site, harness.tick,   state->shortcutsManager(), login};
+        screen = std::make_unique<SettingsScreen>(context, *keys, options.version);
         screen->resize(320, 1400);
         screen->show();
     }

@@ -1,9 +1,11 @@
 #include "core/model/appfeedbackstate.h"
 
-#include "core/util/jsonfieldreader.h"
+#include "core/model/jsonread.h"
 #include "core/util/referencedate.h"
 
 namespace quillmere {
+
+using namespace Qt::Literals::StringLiterals;
 
 QJsonObject toJson(const AppFeedbackState &state) {
     QJsonObject object;
@@ -17,13 +19,12 @@ QJsonObject toJson(const AppFeedbackState &state) {
 }
 
 std::optional<AppFeedbackState> decodeAppFeedbackState(const QJsonObject &object) {
-    JsonFieldReader reader(object);
+    using namespace jsonread;
     AppFeedbackState state;
-    state.firstLaunchDate = reader.instant(QLatin1String("firstLaunchDate"));
-    state.hasResponded = reader.boolean(QLatin1String("hasResponded"));
-    state.dismissCount = reader.integer(QLatin1String("dismissCount"));
-    state.lastDismissedDate = reader.optionalInstant(QLatin1String("lastDismissedDate"));
-    if (!reader.ok())
+    if (!readRequiredInstant(object, "firstLaunchDate"_L1, state.firstLaunchDate, nullptr) ||
+        !readRequired(object, "hasResponded"_L1, state.hasResponded, nullptr) ||
+        !readRequired(object, "dismissCount"_L1, state.dismissCount, nullptr) ||
+        !readOptionalInstant(object, "lastDismissedDate"_L1, state.lastDismissedDate, nullptr))
         return std::nullopt;
     return state;
 }
@@ -33,7 +34,7 @@ QByteArray encodeAppFeedbackState(const AppFeedbackState &state) {
 }
 
 std::optional<AppFeedbackState> decodeAppFeedbackState(const QByteArray &json) {
-    const auto object = parseJsonObject(json);
+    const auto object = jsonread::parseObject(json);
     if (!object)
         return std::nullopt;
     return decodeAppFeedbackState(*object);

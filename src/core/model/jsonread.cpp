@@ -1,5 +1,7 @@
 #include "core/model/jsonread.h"
 
+#include "core/util/referencedate.h"
+
 #include <limits>
 
 namespace quillmere::jsonread {
@@ -96,6 +98,76 @@ bool readRequired(const QJsonObject &object, QLatin1String key, QString &out, QS
         return fail(error, key, "expected a string");
     out = value.toString();
     return true;
+}
+
+bool readRequired(const QJsonObject &object, QLatin1String key, bool &out, QString *error) {
+    const QJsonValue value = object.value(key);
+    if (isAbsent(value))
+        return fail(error, key, "missing");
+    if (!value.isBool())
+        return fail(error, key, "expected a boolean");
+    out = value.toBool();
+    return true;
+}
+
+bool readRequired(const QJsonObject &object, QLatin1String key, QStringList &out, QString *error) {
+    const QJsonValue value = object.value(key);
+    if (isAbsent(value))
+        return fail(error, key, "missing");
+    if (!value.isArray())
+        return fail(error, key, "expected an array");
+    QStringList texts;
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue &element : array) {
+        if (!element.isString())
+            return fail(error, key, "expected an array of strings");
+        texts.append(element.toString());
+    }
+    out = texts;
+    return true;
+}
+
+namespace {
+
+std::optional<QDateTime> referenceInstant(const QJsonValue &value) {
+    if (!value.isDouble())
+        return std::nullopt;
+    QDateTime when = fromReferenceSeconds(value.toDouble());
+    if (!when.isValid())
+        return std::nullopt;
+    return when;
+}
+
+} // namespace
+
+bool readRequiredInstant(const QJsonObject &object, QLatin1String key, QDateTime &out,
+                         QString *error) {
+    const QJsonValue value = object.value(key);
+    if (isAbsent(value))
+        return fail(error, key, "missing");
+    const auto when = referenceInstant(value);
+    if (!when)
+        return fail(error, key, "expected an instant");
+    out = *when;
+    return true;
+}
+
+bool readOptionalInstant(const QJsonObject &object, QLatin1String key,
+                         std::optional<QDateTime> &out, QString *error) {
+    const QJsonValue value = object.value(key);
+    out.reset();
+    if (isAbsent(value))
+        return true;
+    out = referenceInstant(value);
+    return out ? true : fail(error, key, "expected an instant");
+}
+
+std::optional<QJsonObject> parseObject(const QByteArray &json) {
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
 }
 
 } // namespace quillmere::jsonread

@@ -1,15 +1,22 @@
 #pragma once
 
 #include <QAnyStringView>
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLatin1String>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
-// Readers for game replies. Integers are accepted only as JSON numbers with a whole value within
-// the 64-bit range; texts only as JSON strings; never digits in a string.
+// The one JSON reader, for game replies and for the stored documents alike. Integers are accepted
+// only as JSON numbers with a whole value within the 64-bit range; texts only as JSON strings;
+// never digits in a string.
 namespace quillmere::jsonread {
 
 // Lenient readers: a value of any other kind reads as not present.
@@ -32,6 +39,13 @@ bool readOptional(const QJsonObject &object, QLatin1String key, std::optional<QS
                   QString *error);
 bool readRequired(const QJsonObject &object, QLatin1String key, qint64 &out, QString *error);
 bool readRequired(const QJsonObject &object, QLatin1String key, QString &out, QString *error);
+bool readRequired(const QJsonObject &object, QLatin1String key, bool &out, QString *error);
+bool readRequired(const QJsonObject &object, QLatin1String key, QStringList &out, QString *error);
+// Instants of the stored documents: seconds since 2001-01-01 UTC (see referencedate.h).
+bool readRequiredInstant(const QJsonObject &object, QLatin1String key, QDateTime &out,
+                         QString *error);
+bool readOptionalInstant(const QJsonObject &object, QLatin1String key,
+                         std::optional<QDateTime> &out, QString *error);
 
 inline bool isAbsent(const QJsonValue &value) {
     return value.isUndefined() || value.isNull();
@@ -42,5 +56,41 @@ inline bool isAbsent(const QJsonValue &value) {
 void prefixError(QString *error, QAnyStringView segment);
 // Sets `error` to "<key>: <reason>".
 bool fail(QString *error, QAnyStringView key, const char *reason);
+
+// A document that is one JSON object, or nothing.
+std::optional<QJsonObject> parseObject(const QByteArray &json);
+
+// A document that is one JSON array of records: all of them or nothing. `decodeOne` takes a
+// QJsonObject and gives an optional record.
+template <typename Decode>
+auto decodeList(const QByteArray &json, Decode decodeOne)
+    -> std::optional<QList<typename decltype(decodeOne(QJsonObject()))::value_type>> {
+    using Record = typename decltype(decodeOne(QJsonObject()))::value_type;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QList<Record> records;
+    const QJsonArray array = document.array();
+    records.reserve(array.size());
+    for (const QJsonValue &element : array) {
+        if (!element.isObject())
+            return std::nullopt;
+        auto record = decodeOne(element.toObject());
+        if (!record)
+            return std::nullopt;
+        records.append(std::move(*record));
+    }
+    return records;
+}
+
+// Pretty-printed, so a user can edit the stored file.
+template <typename Record, typename Encode>
+QByteArray encodeList(const QList<Record> &records, Encode encodeOne) {
+    QJsonArray array;
+    for (const Record &record : records)
+        array.append(encodeOne(record));
+    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+}
 
 } // namespace quillmere::jsonread

@@ -1,8 +1,10 @@
 #include "core/model/keyboardshortcut.h"
 
-#include "core/util/jsonfieldreader.h"
+#include "core/model/jsonread.h"
 
 namespace quillmere {
+
+using namespace Qt::Literals::StringLiterals;
 
 QList<KeyboardShortcut> KeyboardShortcut::defaults(const QUrl &gameSiteBase) {
     const QStringList modifiers{QStringLiteral("command"), QStringLiteral("shift")};
@@ -38,25 +40,24 @@ QJsonObject toJson(const KeyboardShortcut &shortcut) {
 }
 
 std::optional<KeyboardShortcut> decodeKeyboardShortcut(const QJsonObject &object) {
-    JsonFieldReader reader(object);
+    using namespace jsonread;
     KeyboardShortcut shortcut;
-    shortcut.id = reader.string(QLatin1String("id"));
-    shortcut.name = reader.string(QLatin1String("name"));
-    shortcut.url = reader.string(QLatin1String("url"));
-    shortcut.keyEquivalent = reader.string(QLatin1String("keyEquivalent"));
-    shortcut.modifiers = reader.stringList(QLatin1String("modifiers"));
-    if (!reader.ok())
+    if (!readRequired(object, "id"_L1, shortcut.id, nullptr) ||
+        !readRequired(object, "name"_L1, shortcut.name, nullptr) ||
+        !readRequired(object, "url"_L1, shortcut.url, nullptr) ||
+        !readRequired(object, "keyEquivalent"_L1, shortcut.keyEquivalent, nullptr) ||
+        !readRequired(object, "modifiers"_L1, shortcut.modifiers, nullptr))
         return std::nullopt;
     return shortcut;
 }
 
 QByteArray encodeKeyboardShortcutList(const QList<KeyboardShortcut> &shortcuts) {
-    return encodeJsonList(shortcuts,
-                          [](const KeyboardShortcut &shortcut) { return toJson(shortcut); });
+    return jsonread::encodeList(shortcuts,
+                                [](const KeyboardShortcut &shortcut) { return toJson(shortcut); });
 }
 
 std::optional<QList<KeyboardShortcut>> decodeKeyboardShortcutList(const QByteArray &json) {
-    return decodeJsonList(json, decodeKeyboardShortcut);
+    return jsonread::decodeList(json, decodeKeyboardShortcut);
 }
 
 } // namespace quillmere

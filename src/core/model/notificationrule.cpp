@@ -1,8 +1,10 @@
 #include "core/model/notificationrule.h"
 
-#include "core/util/jsonfieldreader.h"
+#include "core/model/jsonread.h"
 
 namespace quillmere {
+
+using namespace Qt::Literals::StringLiterals;
 
 QList<NotificationRule> NotificationRule::defaults() {
     const QString sound = QStringLiteral("default");
@@ -48,25 +50,28 @@ QJsonObject toJson(const NotificationRule &rule) {
 }
 
 std::optional<NotificationRule> decodeNotificationRule(const QJsonObject &object) {
-    JsonFieldReader reader(object);
+    using namespace jsonread;
     NotificationRule rule;
-    rule.id = reader.string(QLatin1String("id"));
-    const auto barType = barTypeFromString(reader.string(QLatin1String("barType")));
-    rule.threshold = reader.integer(QLatin1String("threshold"));
-    rule.enabled = reader.boolean(QLatin1String("enabled"));
-    rule.soundName = reader.string(QLatin1String("soundName"));
-    if (!reader.ok() || !barType)
+    QString barTypeText;
+    if (!readRequired(object, "id"_L1, rule.id, nullptr) ||
+        !readRequired(object, "barType"_L1, barTypeText, nullptr) ||
+        !readRequired(object, "threshold"_L1, rule.threshold, nullptr) ||
+        !readRequired(object, "enabled"_L1, rule.enabled, nullptr) ||
+        !readRequired(object, "soundName"_L1, rule.soundName, nullptr))
+        return std::nullopt;
+    const auto barType = barTypeFromString(barTypeText);
+    if (!barType)
         return std::nullopt;
     rule.barType = *barType;
     return rule;
 }
 
 QByteArray encodeNotificationRuleList(const QList<NotificationRule> &rules) {
-    return encodeJsonList(rules, [](const NotificationRule &rule) { return toJson(rule); });
+    return jsonread::encodeList(rules, [](const NotificationRule &rule) { return toJson(rule); });
 }
 
 std::optional<QList<NotificationRule>> decodeNotificationRuleList(const QByteArray &json) {
-    return decodeJsonList(json, decodeNotificationRule);
+    return jsonread::decodeList(json, decodeNotificationRule);
 }
 
 } // namespace quillmere

@@ -1,8 +1,10 @@
 #include "core/model/travelnotificationsetting.h"
 
-#include "core/util/jsonfieldreader.h"
+#include "core/model/jsonread.h"
 
 namespace quillmere {
+
+using namespace Qt::Literals::StringLiterals;
 
 QString TravelNotificationSetting::displayName() const {
     if (secondsBefore > 59)
@@ -29,24 +31,23 @@ QJsonObject toJson(const TravelNotificationSetting &setting) {
 
 std::optional<TravelNotificationSetting>
 decodeTravelNotificationSetting(const QJsonObject &object) {
-    JsonFieldReader reader(object);
+    using namespace jsonread;
     TravelNotificationSetting setting;
-    setting.id = reader.string(QLatin1String("id"));
-    setting.secondsBefore = reader.integer(QLatin1String("secondsBefore"));
-    setting.enabled = reader.boolean(QLatin1String("enabled"));
-    if (!reader.ok())
+    if (!readRequired(object, "id"_L1, setting.id, nullptr) ||
+        !readRequired(object, "secondsBefore"_L1, setting.secondsBefore, nullptr) ||
+        !readRequired(object, "enabled"_L1, setting.enabled, nullptr))
         return std::nullopt;
     return setting;
 }
 
 QByteArray encodeTravelNotificationSettingList(const QList<TravelNotificationSetting> &settings) {
-    return encodeJsonList(settings,
-                          [](const TravelNotificationSetting &setting) { return toJson(setting); });
+    return jsonread::encodeList(
+        settings, [](const TravelNotificationSetting &setting) { return toJson(setting); });
 }
 
 std::optional<QList<TravelNotificationSetting>>
 decodeTravelNotificationSettingList(const QByteArray &json) {
-    return decodeJsonList(json, decodeTravelNotificationSetting);
+    return jsonread::decodeList(json, decodeTravelNotificationSetting);
 }
 
 } // namespace quillmere

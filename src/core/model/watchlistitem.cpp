@@ -1,9 +1,11 @@
 #include "core/model/watchlistitem.h"
 
-#include "core/util/jsonfieldreader.h"
+#include "core/model/jsonread.h"
 #include "core/util/referencedate.h"
 
 namespace quillmere {
+
+using namespace Qt::Literals::StringLiterals;
 
 qint64 WatchlistItem::priceDifference() const {
     if (lowestPrice > 0 && secondLowestPrice > 0)
@@ -26,27 +28,31 @@ QJsonObject toJson(const WatchlistItem &item) {
 }
 
 std::optional<WatchlistItem> decodeWatchlistItem(const QJsonObject &object) {
-    JsonFieldReader reader(object);
+    using namespace jsonread;
     WatchlistItem item;
-    item.id = reader.integer(QLatin1String("id"));
-    item.name = reader.string(QLatin1String("name"));
-    item.lowestPrice = reader.optionalInteger(QLatin1String("lowestPrice")).value_or(0);
-    item.lowestPriceQuantity =
-        reader.optionalInteger(QLatin1String("lowestPriceQuantity")).value_or(0);
-    item.secondLowestPrice = reader.optionalInteger(QLatin1String("secondLowestPrice")).value_or(0);
-    item.lastUpdated = reader.optionalInstant(QLatin1String("lastUpdated"));
-    item.error = reader.optionalString(QLatin1String("error"));
-    if (!reader.ok())
+    std::optional<qint64> lowest;
+    std::optional<qint64> quantity;
+    std::optional<qint64> second;
+    if (!readRequired(object, "id"_L1, item.id, nullptr) ||
+        !readRequired(object, "name"_L1, item.name, nullptr) ||
+        !readOptional(object, "lowestPrice"_L1, lowest, nullptr) ||
+        !readOptional(object, "lowestPriceQuantity"_L1, quantity, nullptr) ||
+        !readOptional(object, "secondLowestPrice"_L1, second, nullptr) ||
+        !readOptionalInstant(object, "lastUpdated"_L1, item.lastUpdated, nullptr) ||
+        !readOptional(object, "error"_L1, item.error, nullptr))
         return std::nullopt;
+    item.lowestPrice = lowest.value_or(0);
+    item.lowestPriceQuantity = quantity.value_or(0);
+    item.secondLowestPrice = second.value_or(0);
     return item;
 }
 
 QByteArray encodeWatchlistItemList(const QList<WatchlistItem> &items) {
-    return encodeJsonList(items, [](const WatchlistItem &item) { return toJson(item); });
+    return jsonread::encodeList(items, [](const WatchlistItem &item) { return toJson(item); });
 }
 
 std::optional<QList<WatchlistItem>> decodeWatchlistItemList(const QByteArray &json) {
-    return decodeJsonList(json, decodeWatchlistItem);
+    return jsonread::decodeList(json, decodeWatchlistItem);
 }
 
 } // namespace quillmere

@@ -1,20 +1,127 @@
 #include "core/settings/settingsstore.h"
 
+#include "core/settings/inirepair.h"
+#include "core/util/clock.h"
 #include "core/util/logging.h"
+#include "core/util/privatefiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
 
 namespace quillmere {
 
 namespace {
-constexpr int defaultRefreshInterval = 30;
+
+SettingKey plain(const QString &name, QVariant fallback, qint64 minimum = 0, qint64 maximum = 0) {
+    return {name, std::move(fallback), minimum, maximum, {}};
+}
+
+SettingKey documentIn(const QString &name, const char *fileName) {
+    return {name, {}, 0, 0, QLatin1String(fileName)};
+}
+
+QByteArray readAll(const QString &path, bool *readable = nullptr) {
+    QFile file(path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    if (readable)
+        *readable = opened;
+    return opened ? file.readAll() : QByteArray();
+}
+
+// Out-of-range text such as "1e30" reads as the nearest bound rather than as the default.
+qint64 boundedInteger(const SettingKey &key, const QString &text) {
+    const qint64 fallback = key.fallback.toLongLong();
+    bool ok = false;
+    qint64 whole = text.trimmed().toLongLong(&ok);
+    if (!ok) {
+        const double number = text.trimmed().toDouble(&ok);
+        if (!ok || std::isnan(number))
+            return fallback;
+        if (!key.isBounded())
+            return fallback;
+        if (number <= double(key.minimum))
+            return key.minimum;
+        if (number >= double(key.maximum))
+            return key.maximum;
+        whole = qint64(number);
+    }
+    return key.isBounded() ? std::clamp(whole, key.minimum, key.maximum) : whole;
+}
+
+std::optional<bool> flagFrom(const QString &text) {
+    const QString word = text.trimmed().toLower();
+    if (word == QLatin1String("true") || word == QLatin1String("1"))
+        return true;
+    if (word == QLatin1String("false") || word == QLatin1String("0"))
+        return false;
+    return std::nullopt;
+}
+
+// A document as an older version kept it in the INI file: text, bytes, or text that the INI
+// reader split at its commas because it was not quoted.
+QByteArray documentBytes(const QVariant &value) {
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray();
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", ")).toUtf8();
+    return value.toString().toUtf8();
+}
+
+QByteArray prettyIfJson(const QByteArray &bytes) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return bytes;
+    return document.toJson(QJsonDocument::Indented);
+}
+
+QString freeName(const QString &base) {
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
 } // namespace
 
-SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
+const QList<SettingKey> &SettingsStore::keyTable() {
+    static const QList<SettingKey> table{
+        plain(keys::apiKey, QString()),
+        // The game allows 100 requests a minute; below 15 s a player's other tools starve.
+        plain(keys::refreshInterval, 30, 15, 120),
+        plain(keys::appearanceMode, QStringLiteral("System")),
+        plain(keys::reduceTransparency, false),
+        plain(keys::preferredBrowser, QStringLiteral("System Default")),
+        documentIn(keys::notificationRules, "notification-rules.json"),
+        documentIn(keys::travelNotificationSettings, "travel-alerts.json"),
+        documentIn(keys::customShortcuts, "quick-links.json"),
+        documentIn(keys::watchlist, "watchlist.json"),
+        documentIn(keys::appFeedbackState, "feedback.json"),
+    };
+    return table;
+}
+
+const SettingKey *SettingsStore::findKey(const QString &name) {
+    const QList<SettingKey> &table = keyTable();
+    const auto found = std::find_if(table.cbegin(), table.cend(),
+                                    [&name](const SettingKey &key) { return key.name == name; });
+    return found == table.cend() ? nullptr : &*found;
+}
+
+SettingsStore::SettingsStore(const QString &filePath, const Clock &clock, QObject *parent)
     : QObject(parent)
-    , m_settings(filePath, QSettings::IniFormat) {}
+    , m_filePath(filePath) {
+    load(clock);
+}
+
+SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
+    : SettingsStore(filePath, SystemClock(), parent) {}
 
 SettingsStore::~SettingsStore() = default;
 
@@ -24,92 +131,236 @@ QString SettingsStore::defaultFilePath() {
 }
 
 QString SettingsStore::filePath() const {
-    return m_settings.fileName();
+    return m_filePath;
+}
+
+QString SettingsStore::folderPath() const {
+    return QFileInfo(m_filePath).absolutePath();
+}
+
+void SettingsStore::load(const Clock &clock) {
+    // Files an older version left readable by others are narrowed before anything else.
+    privatefiles::tightenFolder(folderPath());
+
+    QStringList names;
+    for (const SettingKey &key : keyTable())
+        names.append(key.name);
+    bool readable = false;
+    const QByteArray original = readAll(m_filePath, &readable);
+    m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+    const bool damaged = readable && (m_settings->status() == QSettings::FormatError ||
+                                      !inirepair::looksSound(original, names));
+    if (damaged) {
+        m_settings.reset();
+        const QString copy =
+            freeName(m_filePath + QStringLiteral(".damaged-") +
+                     clock.now().toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+        // The copy is for the user's edits, not for a key an older version left in clear.
+        QString error;
+        if (!privatefiles::writeFile(copy, inirepair::withoutValueOf(original, keys::apiKey),
+                                     &error)) {
+            // Without a copy the file is not rewritten here, so the user can still mend it.
+            qCWarning(lcSettings, "The settings file %s was damaged and no copy could be kept: %s",
+                      qUtf8Printable(m_filePath), qUtf8Printable(error));
+            m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+            moveDocumentsOutOfIni();
+            return;
+        }
+        qCWarning(lcSettings, "The settings file %s was damaged; a copy was kept at %s",
+                  qUtf8Printable(m_filePath), qUtf8Printable(copy));
+        addDamageNotice(copy);
+        // Every line that still reads on its own is kept; a fresh reader also starts without the
+        // read's error, so later saves are judged on their own.
+        if (!privatefiles::writeFile(m_filePath, inirepair::salvage(original, names), &error))
+            qCWarning(lcSettings, "Could not repair the settings file %s: %s",
+                      qUtf8Printable(m_filePath), qUtf8Printable(error));
+        m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+    }
+    moveDocumentsOutOfIni();
+}
+
+void SettingsStore::moveDocumentsOutOfIni() {
+    bool moved = false;
+    for (const SettingKey &key : keyTable()) {
+        if (!key.isDocument() || !m_settings->contains(key.name))
+            continue;
+        const QString path = documentFilePath(key.name);
+        // A file already there is newer than what the INI file still holds.
+        if (!QFileInfo::exists(path)) {
+            QString error;
+            if (!privatefiles::writeFile(
+                    path, prettyIfJson(documentBytes(m_settings->value(key.name))), &error)) {
+                qCWarning(lcSettings, "Could not move %s into %s: %s", qUtf8Printable(key.name),
+                          qUtf8Printable(path), qUtf8Printable(error));
+                continue;
+            }
+            qCInfo(lcSettings, "Moved %s into %s", qUtf8Printable(key.name), qUtf8Printable(path));
+        }
+        m_settings->remove(key.name);
+        moved = true;
+    }
+    if (moved)
+        sync();
+}
+
+QString SettingsStore::storedText(const QString &name) const {
+    const QVariant value = m_settings->value(name);
+    // An unquoted hand-edited text with a comma reads back as a list.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
+QVariant SettingsStore::plainValue(const QString &name) const {
+    const SettingKey *key = findKey(name);
+    if (!key || key->isDocument())
+        return {};
+    if (!m_settings->contains(name))
+        return key->fallback;
+    const QString text = storedText(name);
+    switch (key->fallback.typeId()) {
+    case QMetaType::Int:
+        return int(boundedInteger(*key, text));
+    case QMetaType::Bool:
+        return flagFrom(text).value_or(key->fallback.toBool());
+    default:
+        return text;
+    }
 }
 
 int SettingsStore::refreshInterval() const {
-    bool ok = false;
-    const int value = m_settings.value(keys::refreshInterval).toInt(&ok);
-    return ok ? value : defaultRefreshInterval;
+    return plainValue(keys::refreshInterval).toInt();
 }
 
 void SettingsStore::setRefreshInterval(int seconds) {
-    if (m_settings.contains(keys::refreshInterval) && refreshInterval() == seconds)
+    const SettingKey *key = findKey(keys::refreshInterval);
+    const int bounded = int(std::clamp<qint64>(seconds, key->minimum, key->maximum));
+    if (m_settings->contains(keys::refreshInterval) &&
+        storedText(keys::refreshInterval) == QString::number(bounded))
         return;
-    write(keys::refreshInterval, seconds);
-    Q_EMIT refreshIntervalChanged(seconds);
+    write(keys::refreshInterval, bounded);
+    Q_EMIT refreshIntervalChanged(bounded);
 }
 
 QString SettingsStore::appearanceMode() const {
-    return m_settings.value(keys::appearanceMode, QStringLiteral("System")).toString();
+    return plainValue(keys::appearanceMode).toString();
 }
 
 void SettingsStore::setAppearanceMode(const QString &mode) {
-    if (m_settings.contains(keys::appearanceMode) && appearanceMode() == mode)
+    if (m_settings->contains(keys::appearanceMode) && appearanceMode() == mode)
         return;
     write(keys::appearanceMode, mode);
     Q_EMIT appearanceModeChanged(mode);
 }
 
 bool SettingsStore::reduceTransparency() const {
-    return m_settings.value(keys::reduceTransparency, false).toBool();
+    return plainValue(keys::reduceTransparency).toBool();
 }
 
 void SettingsStore::setReduceTransparency(bool on) {
-    if (m_settings.contains(keys::reduceTransparency) && reduceTransparency() == on)
+    if (m_settings->contains(keys::reduceTransparency) &&
+        flagFrom(storedText(keys::reduceTransparency)) == on)
         return;
     write(keys::reduceTransparency, on);
     Q_EMIT reduceTransparencyChanged(on);
 }
 
 QString SettingsStore::preferredBrowser() const {
-    return m_settings.value(keys::preferredBrowser, QStringLiteral("System Default")).toString();
+    return plainValue(keys::preferredBrowser).toString();
 }
 
 void SettingsStore::setPreferredBrowser(const QString &browser) {
-    if (m_settings.contains(keys::preferredBrowser) && preferredBrowser() == browser)
+    if (m_settings->contains(keys::preferredBrowser) && preferredBrowser() == browser)
         return;
     write(keys::preferredBrowser, browser);
     Q_EMIT preferredBrowserChanged(browser);
 }
 
+QString SettingsStore::documentFilePath(const QString &key) const {
+    const SettingKey *row = findKey(key);
+    if (!row || !row->isDocument())
+        return {};
+    return folderPath() + QLatin1Char('/') + row->fileName;
+}
+
 std::optional<QByteArray> SettingsStore::document(const QString &key) const {
-    if (!m_settings.contains(key))
+    const QString path = documentFilePath(key);
+    if (path.isEmpty() || !QFileInfo::exists(path))
         return std::nullopt;
-    // Documents are written as text so users can edit them; accept a byte array as well.
-    const QVariant value = m_settings.value(key);
-    if (value.typeId() == QMetaType::QByteArray)
-        return value.toByteArray();
-    return value.toString().toUtf8();
+    bool readable = false;
+    QByteArray bytes = readAll(path, &readable);
+    if (!readable) {
+        qCWarning(lcSettings, "Could not read %s", qUtf8Printable(path));
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 void SettingsStore::setDocument(const QString &key, const QByteArray &json) {
-    write(key, QString::fromUtf8(json));
+    const QString path = documentFilePath(key);
+    if (path.isEmpty()) {
+        qCWarning(lcSettings, "Not a stored document: %s", qUtf8Printable(key));
+        return;
+    }
+    QString error;
+    // The value still holds for this run; say why it will not be there next time.
+    if (!privatefiles::writeFile(path, json, &error))
+        qCWarning(lcSettings, "Could not save %s: %s", qUtf8Printable(path), qUtf8Printable(error));
+    Q_EMIT valueChanged(key);
+}
+
+void SettingsStore::keepDamagedDocument(const QString &key) {
+    const QString path = documentFilePath(key);
+    const QString copy = path + QStringLiteral(".damaged");
+    QString error;
+    if (!privatefiles::writeFile(copy, readAll(path), &error)) {
+        qCWarning(lcSettings, "%s is unreadable and no copy could be kept: %s",
+                  qUtf8Printable(path), qUtf8Printable(error));
+        return;
+    }
+    qCWarning(lcSettings, "%s is unreadable; a copy was kept at %s", qUtf8Printable(path),
+              qUtf8Printable(copy));
+    addDamageNotice(copy);
+}
+
+void SettingsStore::addDamageNotice(const QString &copyPath) {
+    m_damageNotices.append(tr("Your settings file was damaged; a copy was kept at %1")
+                               .arg(QDir::toNativeSeparators(copyPath)));
+    Q_EMIT damageNoticeChanged();
+}
+
+void SettingsStore::clearDamageNotice() {
+    if (m_damageNotices.isEmpty())
+        return;
+    m_damageNotices.clear();
+    Q_EMIT damageNoticeChanged();
 }
 
 QString SettingsStore::plainApiKey() const {
-    return m_settings.value(keys::apiKey).toString();
+    return m_settings->value(keys::apiKey).toString();
 }
 
 void SettingsStore::removePlainApiKey() {
-    if (!m_settings.contains(keys::apiKey))
+    if (!m_settings->contains(keys::apiKey))
         return;
-    m_settings.remove(keys::apiKey);
+    m_settings->remove(keys::apiKey);
     sync();
 }
 
 void SettingsStore::write(const QString &key, const QVariant &value) {
-    m_settings.setValue(key, value);
+    m_settings->setValue(key, value);
     sync();
     Q_EMIT valueChanged(key);
 }
 
 void SettingsStore::sync() {
-    m_settings.sync();
-    // The value still holds for this run; say why it will not be there next time.
-    if (m_settings.status() != QSettings::NoError)
-        qCWarning(lcAppState, "Could not save the settings file %s",
-                  qUtf8Printable(m_settings.fileName()));
+    privatefiles::ensureFolder(folderPath());
+    m_settings->sync();
+    privatefiles::restrictFile(m_filePath);
+    // Only a write error means the save failed; a format error is left over from reading.
+    if (m_settings->status() == QSettings::AccessError)
+        qCWarning(lcSettings, "Could not save the settings file %s",
+                  qUtf8Printable(m_settings->fileName()));
 }
 
 } // namespace quillmere

@@ -1,12 +1,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
+#include <memory>
+#include <optional>
+
 namespace quillmere {
+
+class Clock;
 
 // Settings keys. Nothing else is persisted.
 namespace keys {
@@ -22,8 +29,22 @@ inline const QString appFeedbackState = QStringLiteral("appFeedbackState");
 inline const QString customShortcuts = QStringLiteral("customShortcuts");
 } // namespace keys
 
-// The one owner of the settings file (INI). Every write is saved at once and announced through
-// valueChanged, so all readers of a key see the change live.
+// One row per persisted value. A plain value lives in the INI file, with its default and, for a
+// number, the bounds a stored value is read within; a document lives in its own JSON file.
+struct SettingKey {
+    QString name;
+    QVariant fallback;
+    qint64 minimum = 0;
+    qint64 maximum = 0;
+    QString fileName; // documents only
+    bool isDocument() const { return !fileName.isEmpty(); }
+    bool isBounded() const { return minimum < maximum; }
+};
+
+// The one owner of the settings folder: plain values in an INI file, each JSON document in its
+// own pretty-printed file beside it. Every write is saved at once and announced through
+// valueChanged, so all readers of a key see the change live. A damaged file is copied aside
+// before anything replaces it, and damageNotice says where the copy went.
 class SettingsStore final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingsStore)
@@ -35,14 +56,23 @@ class SettingsStore final : public QObject {
                    reduceTransparencyChanged)
     Q_PROPERTY(QString preferredBrowser READ preferredBrowser WRITE setPreferredBrowser NOTIFY
                    preferredBrowserChanged)
+    Q_PROPERTY(QString damageNotice READ damageNotice NOTIFY damageNoticeChanged)
 public:
-    // `filePath` is the INI file; its folder is created on the first write.
+    // `filePath` is the INI file; the documents sit in its folder. Loading checks the file,
+    // keeps a damaged one aside (its name stamped with the clock's time) and moves documents
+    // left in the INI file by an older version into their own files.
+    SettingsStore(const QString &filePath, const Clock &clock, QObject *parent = nullptr);
     explicit SettingsStore(const QString &filePath, QObject *parent = nullptr);
     ~SettingsStore() override;
 
     // $XDG_CONFIG_HOME/quillmere/quillmere.conf
     static QString defaultFilePath();
+    // Every persisted value with its default, bounds or file.
+    static const QList<SettingKey> &keyTable();
+    static const SettingKey *findKey(const QString &name);
 
+    // Read through the key table: an absent or unusable value reads as the default, a number
+    // outside its bounds as the nearest bound.
     int refreshInterval() const;
     void setRefreshInterval(int seconds);
     QString appearanceMode() const;
@@ -52,15 +82,37 @@ public:
     QString preferredBrowser() const;
     void setPreferredBrowser(const QString &browser);
 
-    // A stored JSON document (kept as readable text in the file); empty when absent.
+    // The bytes of a stored JSON document; empty when it has no file.
     std::optional<QByteArray> document(const QString &key) const;
     void setDocument(const QString &key, const QByteArray &json);
+    QString documentFilePath(const QString &key) const;
+
+    // The stored document decoded, or `fallback` when it is absent or unreadable. An unreadable
+    // file is first kept as NAME.json.damaged. With `encodeFallback` the fallback is also stored.
+    template <typename T>
+    T loadOrDefault(const QString &key, std::optional<T> (*decode)(const QByteArray &), T fallback,
+                    QByteArray (*encodeFallback)(const T &) = nullptr) {
+        if (const auto stored = document(key)) {
+            if (auto decoded = decode(*stored))
+                return std::move(*decoded);
+            keepDamagedDocument(key);
+        }
+        if (encodeFallback)
+            setDocument(key, encodeFallback(fallback));
+        return fallback;
+    }
 
     // A plain-text key left by an older version, to be moved into the keyring.
     QString plainApiKey() const;
     void removePlainApiKey();
 
     QString filePath() const;
+    QString folderPath() const;
+
+    // Says where the copies of damaged files went, one line each; empty when none was damaged.
+    QString damageNotice() const { return m_damageNotices.join(QLatin1Char('\n')); }
+    // Once the user has seen it.
+    void clearDamageNotice();
 
 Q_SIGNALS:
     void valueChanged(const QString &key);
@@ -68,11 +120,21 @@ Q_SIGNALS:
     void appearanceModeChanged(const QString &mode);
     void reduceTransparencyChanged(bool on);
     void preferredBrowserChanged(const QString &browser);
+    void damageNoticeChanged();
 
 private:
+    void load(const Clock &clock);
+    void moveDocumentsOutOfIni();
+    void keepDamagedDocument(const QString &key);
+    void addDamageNotice(const QString &copyPath);
+    QVariant plainValue(const QString &name) const;
+    QString storedText(const QString &name) const;
     void write(const QString &key, const QVariant &value);
     void sync();
-    mutable QSettings m_settings;
+
+    QString m_filePath;
+    std::unique_ptr<QSettings> m_settings;
+    QStringList m_damageNotices;
 };
 
 } // namespace quillmere

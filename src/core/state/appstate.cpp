@@ -112,16 +112,9 @@ void AppState::setApiKey(const QString &key) {
 // --- stored lists ---
 
 void AppState::loadNotificationRules() {
-    const auto stored = m_services.settings.document(keys::notificationRules);
-    if (stored) {
-        if (auto decoded = decodeNotificationRuleList(*stored)) {
-            m_notificationRules = *decoded;
-            Q_EMIT notificationRulesChanged();
-            return;
-        }
-    }
-    m_notificationRules = NotificationRule::defaults();
-    saveNotificationRules();
+    m_notificationRules =
+        m_services.settings.loadOrDefault(keys::notificationRules, decodeNotificationRuleList,
+                                          NotificationRule::defaults(), encodeNotificationRuleList);
     Q_EMIT notificationRulesChanged();
 }
 
@@ -131,16 +124,9 @@ void AppState::saveNotificationRules() {
 }
 
 void AppState::loadTravelNotificationSettings() {
-    const auto stored = m_services.settings.document(keys::travelNotificationSettings);
-    if (stored) {
-        if (auto decoded = decodeTravelNotificationSettingList(*stored)) {
-            m_travelNotificationSettings = *decoded;
-            Q_EMIT travelNotificationSettingsChanged();
-            return;
-        }
-    }
-    m_travelNotificationSettings = TravelNotificationSetting::defaults();
-    saveTravelNotificationSettings();
+    m_travelNotificationSettings = m_services.settings.loadOrDefault(
+        keys::travelNotificationSettings, decodeTravelNotificationSettingList,
+        TravelNotificationSetting::defaults(), encodeTravelNotificationSettingList);
     Q_EMIT travelNotificationSettingsChanged();
 }
 

@@ -18,19 +18,12 @@ FeedbackPrompt::FeedbackPrompt(const Clock &clock, SettingsStore &settings, UrlO
     , m_gameSiteBase(std::move(gameSiteBase)) {}
 
 void FeedbackPrompt::loadFeedbackState() {
-    if (const auto stored = m_settings.document(keys::appFeedbackState)) {
-        if (auto decoded = decodeAppFeedbackState(*stored)) {
-            m_state = *decoded;
-            Q_EMIT feedbackStateChanged();
-            return;
-        }
-    }
     AppFeedbackState fresh;
     fresh.firstLaunchDate = m_clock.now();
     fresh.hasResponded = false;
     fresh.dismissCount = 0;
-    m_state = fresh;
-    saveFeedbackState();
+    m_state = m_settings.loadOrDefault(keys::appFeedbackState, decodeAppFeedbackState, fresh,
+                                       encodeAppFeedbackState);
     Q_EMIT feedbackStateChanged();
 }
 

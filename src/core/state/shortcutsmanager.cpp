@@ -15,16 +15,9 @@ ShortcutsManager::ShortcutsManager(SettingsStore &settings, UrlOpener &opener, Q
 }
 
 void ShortcutsManager::loadShortcuts() {
-    const auto stored = m_settings.document(keys::customShortcuts);
-    if (stored) {
-        if (auto decoded = decodeKeyboardShortcutList(*stored)) {
-            m_shortcuts = *decoded;
-            Q_EMIT shortcutsChanged();
-            return;
-        }
-    }
-    m_shortcuts = KeyboardShortcut::defaults(m_gameSiteBase);
-    saveShortcuts();
+    m_shortcuts = m_settings.loadOrDefault(keys::customShortcuts, decodeKeyboardShortcutList,
+                                           KeyboardShortcut::defaults(m_gameSiteBase),
+                                           encodeKeyboardShortcutList);
     Q_EMIT shortcutsChanged();
 }
 

@@ -23,14 +23,10 @@ Watchlist::Watchlist(NetworkSession &session, const Clock &clock, SettingsStore 
     , m_config(std::move(config)) {}
 
 void Watchlist::loadWatchlist() {
-    const auto stored = m_settings.document(keys::watchlist);
-    if (!stored)
-        return;
     // An unreadable list starts empty; the stored text stays until the next save replaces it.
-    if (auto decoded = decodeWatchlistItemList(*stored)) {
-        m_items = *decoded;
-        Q_EMIT itemsChanged();
-    }
+    m_items =
+        m_settings.loadOrDefault(keys::watchlist, decodeWatchlistItemList, QList<WatchlistItem>());
+    Q_EMIT itemsChanged();
 }
 
 void Watchlist::saveWatchlist() {

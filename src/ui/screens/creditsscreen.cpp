@@ -1,16 +1,16 @@
 #include "ui/screens/creditsscreen.h"
 
-#include "core/settings/settingsstore.h"
-#include "core/state/appstate.h"
+#include "core/api/tornsite.h"
 #include "ui/screens/pagelinks.h"
+#include "ui/screens/screencontext.h"
+#include "ui/style/transparency.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/fitscrollarea.h"
+#include "ui/widgets/linkbutton.h"
 #include "ui/widgets/roundedpanel.h"
 #include "ui/widgets/symbolbutton.h"
 #include "ui/widgets/symbollabel.h"
 #include "ui/widgets/themedlabel.h"
-
-#include "ui/style/transparency.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -22,16 +22,12 @@ namespace {
 constexpr int linkArrowSize = 10;
 constexpr int headingSymbolSize = 14;
 
-QString decimal(qint64 id) {
-    return QString::number(id);
-}
-
 } // namespace
 
-CreditsScreen::CreditsScreen(AppState &state, UrlOpener &opener, CreditsInfo info, QWidget *parent)
+CreditsScreen::CreditsScreen(const ScreenContext &context, CreditsInfo info, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
-    , m_opener(opener)
+    , m_opener(context.opener)
+    , m_site(context.site)
     , m_info(std::move(info)) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 16, 0, 12);
@@ -60,10 +56,7 @@ CreditsScreen::CreditsScreen(AppState &state, UrlOpener &opener, CreditsInfo inf
     connect(back, &SymbolButton::clicked, this, &CreditsScreen::backRequested);
     layout->addWidget(back, 0, Qt::AlignHCenter);
 
-    followReduceTransparency(*this, m_state.settings());
-    applyReduceTransparency(m_state.settings().reduceTransparency());
-    connect(&m_state.settings(), &SettingsStore::reduceTransparencyChanged, this,
-            &CreditsScreen::applyReduceTransparency);
+    followReduceTransparency(*this, context.settings);
 }
 
 QWidget *CreditsScreen::buildCards() {
@@ -142,42 +135,30 @@ RoundedPanel *CreditsScreen::makeCard(const QString &objectName, const QString &
     header->addStretch(1);
     layout->addLayout(header);
 
-    m_cards.append({card, tint});
+    card->setFill(ThemeFill::tint(tint, TintRole::cardFill));
     *body = layout;
     return card;
 }
 
 SymbolButton *CreditsScreen::makeLink(const QString &objectName, const QString &name,
                                       QFont::Weight weight) {
-    auto *link = new SymbolButton(name);
+    auto *link = new LinkButton(name);
     link->setObjectName(objectName);
     link->setFontRole(FontRole::caption, weight);
-    link->setTextColor(NamedColor::accent);
-    link->setTrailingSymbol(QStringLiteral("arrow.up.right.square"), linkArrowSize,
-                            NamedColor::secondary);
-    link->setContentAlignment(Qt::AlignLeft);
-    link->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    link->setOutbound(linkArrowSize);
     return link;
 }
 
-void CreditsScreen::applyReduceTransparency(bool) {
-    for (const auto &[card, tint] : std::as_const(m_cards))
-        card->setFill(ThemeFill::tint(tint, TintRole::cardFill));
-}
-
 void CreditsScreen::openTornProfile(qint64 id) {
-    openIfValid(m_opener, m_state.config().gameSiteBase.toString() +
-                              QStringLiteral("profiles.php?XID=") + decimal(id));
+    openIfValid(m_opener, m_site.profile(id));
 }
 
 void CreditsScreen::openFaction(qint64 id) {
-    openIfValid(m_opener, m_state.config().gameSiteBase.toString() +
-                              QStringLiteral("factions.php?step=profile&ID=") + decimal(id));
+    openIfValid(m_opener, m_site.faction(id));
 }
 
 void CreditsScreen::openCompany(qint64 id) {
-    openIfValid(m_opener, m_state.config().gameSiteBase.toString() +
-                              QStringLiteral("joblist.php#/p=corpinfo&userID=") + decimal(id));
+    openIfValid(m_opener, m_site.company(id));
 }
 
 } // namespace quillmere

@@ -11,10 +11,11 @@ class QVBoxLayout;
 
 namespace quillmere {
 
-class AppState;
 class RoundedPanel;
 class SymbolButton;
+class TornSite;
 class UrlOpener;
+struct ScreenContext;
 
 // Who made the program, who helped, and the maker's faction and company; every name with a game
 // identity opens its page in the preferred browser. Follows the reduce-transparency setting.
@@ -22,8 +23,8 @@ class CreditsScreen final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CreditsScreen)
 public:
-    CreditsScreen(AppState &state, UrlOpener &opener, CreditsInfo info = CreditsInfo::builtIn(),
-                  QWidget *parent = nullptr);
+    explicit CreditsScreen(const ScreenContext &context, CreditsInfo info = CreditsInfo::builtIn(),
+                           QWidget *parent = nullptr);
 
     void openTornProfile(qint64 id);
     void openFaction(qint64 id);
@@ -38,12 +39,10 @@ private:
     RoundedPanel *makeCard(const QString &objectName, const QString &symbol, NamedColor symbolColor,
                            NamedColor tint, const QString &heading, QVBoxLayout **body);
     SymbolButton *makeLink(const QString &objectName, const QString &name, QFont::Weight weight);
-    void applyReduceTransparency(bool on);
 
-    AppState &m_state;
     UrlOpener &m_opener;
+    const TornSite &m_site;
     CreditsInfo m_info;
-    QList<QPair<RoundedPanel *, NamedColor>> m_cards;
 };
 
 } // namespace quillmere

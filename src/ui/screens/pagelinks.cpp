@@ -7,12 +7,20 @@
 namespace quillmere {
 
 void openIfValid(UrlOpener &opener, const QString &text) {
-    if (const auto url = absoluteUrl(text))
+    openIfValid(opener, absoluteUrl(text));
+}
+
+void openIfValid(UrlOpener &opener, const std::optional<QUrl> &url) {
+    if (url)
         opener.open(*url);
 }
 
 void openWithDefaultHandler(const QString &text) {
-    if (const auto url = absoluteUrl(text))
+    openWithDefaultHandler(absoluteUrl(text));
+}
+
+void openWithDefaultHandler(const std::optional<QUrl> &url) {
+    if (url)
         QDesktopServices::openUrl(*url);
 }
 

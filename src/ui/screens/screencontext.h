@@ -4,6 +4,7 @@ namespace quillmere {
 
 class AppState;
 class Clock;
+class LoginItem;
 class SettingsStore;
 class SharedTick;
 class ShortcutsManager;
@@ -20,6 +21,7 @@ struct ScreenContext {
     const TornSite &site;
     SharedTick &tick;
     ShortcutsManager &shortcuts;
+    LoginItem &loginItem;
 };
 
 } // namespace quillmere

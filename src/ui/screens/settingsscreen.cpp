@@ -9,11 +9,15 @@
 #include "ui/screens/creditsinfo.h"
 #include "ui/screens/creditsscreen.h"
 #include "ui/screens/pagelinks.h"
+#include "ui/screens/screencontext.h"
 #include "ui/style/theme.h"
 #include "ui/style/transparency.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/fitscrollarea.h"
+#include "ui/widgets/linkbutton.h"
 #include "ui/widgets/pagestack.h"
+#include "ui/widgets/preferencerow.h"
+#include "ui/widgets/prominentbutton.h"
 #include "ui/widgets/roundedpanel.h"
 #include "ui/widgets/segmentedcontrol.h"
 #include "ui/widgets/symbolbutton.h"
@@ -37,8 +41,6 @@ namespace {
 
 // The platform's customary padding around blocks.
 constexpr int defaultPadding = 16;
-constexpr int rowSymbolBox = 20;
-constexpr int rowSymbolSize = 15;
 
 // Which parts of the game API the program reads, and what for.
 const QList<std::pair<QString, QString>> &apiSelections() {
@@ -55,44 +57,16 @@ const QList<std::pair<QString, QString>> &apiSelections() {
     return selections;
 }
 
-SymbolButton *prominentButton(const QString &text, const QString &objectName, QWidget *parent) {
-    auto *button = new SymbolButton(text, parent);
-    button->setObjectName(objectName);
-    button->setFontRole(FontRole::body, QFont::DemiBold);
-    button->setTextColor(NamedColor::white);
-    button->setFill(ThemeFill::solid(NamedColor::accent));
-    button->setCornerRadius(6);
-    button->setPadding({14, 5, 14, 5});
-    return button;
-}
-
-SymbolButton *plainLink(const QString &text, const QString &objectName, QWidget *parent) {
-    auto *link = new SymbolButton(text, parent);
-    link->setObjectName(objectName);
-    link->setFontRole(FontRole::caption);
-    link->setTextColor(NamedColor::accent);
-    link->setPadding({2, 2, 2, 2});
-    return link;
-}
-
-// A preference row: symbol in a fixed box, then the control.
-QHBoxLayout *preferenceRow(const QString &symbol, QWidget *parent) {
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    auto *icon = new SymbolLabel(symbol, rowSymbolSize, NamedColor::secondary, parent);
-    icon->setBoxWidth(rowSymbolBox);
-    row->addWidget(icon);
-    return row;
-}
-
 } // namespace
 
-SettingsScreen::SettingsScreen(AppState &state, ApiKeyStore &apiKeys, UrlOpener &opener,
+SettingsScreen::SettingsScreen(const ScreenContext &context, ApiKeyStore &apiKeys,
                                std::optional<QString> versionText, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_context(context)
+    , m_state(context.state)
+    , m_settings(context.settings)
     , m_apiKeys(apiKeys)
-    , m_opener(opener)
+    , m_opener(context.opener)
     , m_versionText(versionText.value_or(QStringLiteral(QUILLMERE_VERSION))) {
     setObjectName(QStringLiteral("settingsScreenWidget"));
     auto *layout = new QVBoxLayout(this);
@@ -106,12 +80,12 @@ SettingsScreen::SettingsScreen(AppState &state, ApiKeyStore &apiKeys, UrlOpener 
     m_settingsPage = scroll;
     m_pages->addWidget(scroll);
 
-    m_credits = new CreditsScreen(m_state, m_opener, CreditsInfo::builtIn(), m_pages);
+    m_credits = new CreditsScreen(m_context, CreditsInfo::builtIn(), m_pages);
     m_credits->setObjectName(QStringLiteral("creditsScreenWidget"));
     m_pages->addWidget(m_credits);
     connect(m_credits, &CreditsScreen::backRequested, this, [this] { setShowCredits(false); });
 
-    SettingsStore &settings = m_state.settings();
+    SettingsStore &settings = m_settings;
     followReduceTransparency(*this, settings);
     connect(&settings, &SettingsStore::refreshIntervalChanged, this,
             &SettingsScreen::syncRefreshInterval);
@@ -120,7 +94,7 @@ SettingsScreen::SettingsScreen(AppState &state, ApiKeyStore &apiKeys, UrlOpener 
     connect(&settings, &SettingsStore::preferredBrowserChanged, this, &SettingsScreen::syncBrowser);
     connect(&settings, &SettingsStore::reduceTransparencyChanged, this,
             &SettingsScreen::syncReduceTransparency);
-    connect(&m_state.launchAtLogin(), &LoginItem::isEnabledChanged, this,
+    connect(&m_context.loginItem, &LoginItem::isEnabledChanged, this,
             &SettingsScreen::syncLaunchAtLogin);
     connect(&m_apiKeys, &ApiKeyStore::keyringNoticeChanged, this,
             &SettingsScreen::syncKeyringNotice);
@@ -154,6 +128,11 @@ void SettingsScreen::showEvent(QShowEvent *event) {
     // Each time the settings appear: the stored key in the field, and the settings, not credits.
     m_keyField->setText(m_state.apiKey());
     setShowCredits(false);
+    // A damaged settings file is mentioned the first time the settings appear, and then no more.
+    const QString damage = m_settings.damageNotice();
+    m_damageNotice->setText(damage);
+    m_damageNotice->setVisible(!damage.isEmpty());
+    m_settings.clearDamageNotice();
 }
 
 QWidget *SettingsScreen::buildSettings() {
@@ -194,8 +173,8 @@ QWidget *SettingsScreen::buildKeyBlock() {
     m_keyField->setClearButtonEnabled(false);
     layout->addWidget(m_keyField);
 
-    m_saveButton =
-        prominentButton(QStringLiteral("Save & Connect"), QStringLiteral("saveKeyButton"), block);
+    m_saveButton = new ProminentButton(QStringLiteral("Save & Connect"), block);
+    m_saveButton->setObjectName(QStringLiteral("saveKeyButton"));
     m_saveButton->setEnabled(false);
     layout->addWidget(m_saveButton, 0, Qt::AlignHCenter);
     connect(m_keyField, &QLineEdit::textChanged, this,
@@ -212,11 +191,18 @@ QWidget *SettingsScreen::buildKeyBlock() {
     m_keyringNotice->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_keyringNotice);
 
-    auto *getKey = plainLink(QStringLiteral("Get API Key from Torn"),
-                             QStringLiteral("getApiKeyLinkButton"), block);
+    m_damageNotice = new ThemedLabel(QString(), FontRole::caption2, NamedColor::orange, block);
+    m_damageNotice->setObjectName(QStringLiteral("damageNoticeLabel"));
+    m_damageNotice->setWordWrap(true);
+    m_damageNotice->setAlignment(Qt::AlignHCenter);
+    m_damageNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_damageNotice->hide();
+    layout->addWidget(m_damageNotice);
+
+    auto *getKey = new LinkButton(QStringLiteral("Get API Key from Torn"), block);
+    getKey->setObjectName(QStringLiteral("getApiKeyLinkButton"));
     connect(getKey, &SymbolButton::clicked, this, [this] {
-        openWithDefaultHandler(m_state.config().gameSiteBase.toString() +
-                               QStringLiteral("preferences.php#tab=api"));
+        openWithDefaultHandler(m_context.site.page(QStringLiteral("preferences.php#tab=api")));
     });
     layout->addWidget(getKey, 0, Qt::AlignHCenter);
     return block;
@@ -265,12 +251,11 @@ QWidget *SettingsScreen::buildDisclosure() {
         content->addLayout(row);
     }
     content->addWidget(new Divider);
-    auto *terms = plainLink(QStringLiteral("View Torn API Terms of Service"),
-                            QStringLiteral("apiTermsLinkButton"), m_disclosureContent);
-    connect(terms, &SymbolButton::clicked, this, [this] {
-        openWithDefaultHandler(m_state.config().gameSiteBase.toString() +
-                               QStringLiteral("api.html"));
-    });
+    auto *terms =
+        new LinkButton(QStringLiteral("View Torn API Terms of Service"), m_disclosureContent);
+    terms->setObjectName(QStringLiteral("apiTermsLinkButton"));
+    connect(terms, &SymbolButton::clicked, this,
+            [this] { openWithDefaultHandler(m_context.site.page(QStringLiteral("api.html"))); });
     content->addWidget(terms, 0, Qt::AlignLeft);
     layout->addWidget(m_disclosureContent);
 
@@ -295,50 +280,50 @@ QWidget *SettingsScreen::buildPreferences() {
 
     QStringList intervalLabels{QStringLiteral("15s"), QStringLiteral("30s"), QStringLiteral("60s"),
                                QStringLiteral("2m")};
-    auto *refreshRow = preferenceRow(QStringLiteral("clock"), block);
+    auto *refreshRow = new PreferenceRow(QStringLiteral("clock"), block);
     refreshRow->addWidget(new ThemedLabel(QStringLiteral("Refresh"), FontRole::body));
     m_refreshPicker = new SegmentedControl(intervalLabels, block);
     m_refreshPicker->setObjectName(QStringLiteral("refreshIntervalSegmentedControl"));
     refreshRow->addWidget(m_refreshPicker, 1);
-    layout->addLayout(refreshRow);
+    layout->addWidget(refreshRow);
     connect(m_refreshPicker, &SegmentedControl::activated, this,
             &SettingsScreen::pickRefreshInterval);
 
-    auto *launchRow = preferenceRow(QStringLiteral("power"), block);
+    auto *launchRow = new PreferenceRow(QStringLiteral("power"), block);
     launchRow->addWidget(new ThemedLabel(QStringLiteral("Launch at Login"), FontRole::body));
     launchRow->addStretch(1);
     m_launchSwitch = new ToggleSwitch(block);
     m_launchSwitch->setObjectName(QStringLiteral("launchAtLoginToggleSwitch"));
     m_launchSwitch->setText(QStringLiteral("Launch at Login"));
     launchRow->addWidget(m_launchSwitch);
-    layout->addLayout(launchRow);
+    layout->addWidget(launchRow);
     connect(m_launchSwitch, &ToggleSwitch::clicked, this, &SettingsScreen::toggleLaunchAtLogin);
 
     QStringList modes;
     for (auto mode : allAppearanceModes)
         modes.append(toString(mode));
-    auto *appearanceRow = preferenceRow(QStringLiteral("moon.circle"), block);
+    auto *appearanceRow = new PreferenceRow(QStringLiteral("moon.circle"), block);
     m_appearancePicker = new SegmentedControl(modes, block);
     m_appearancePicker->setObjectName(QStringLiteral("appearanceSegmentedControl"));
     appearanceRow->addWidget(m_appearancePicker, 1);
-    layout->addLayout(appearanceRow);
+    layout->addWidget(appearanceRow);
     connect(m_appearancePicker, &SegmentedControl::activated, this, [this](int index) {
-        m_state.settings().setAppearanceMode(toString(allAppearanceModes.at(size_t(index))));
+        m_settings.setAppearanceMode(toString(allAppearanceModes.at(size_t(index))));
     });
 
-    auto *browserRow = preferenceRow(QStringLiteral("globe"), block);
+    auto *browserRow = new PreferenceRow(QStringLiteral("globe"), block);
     browserRow->addWidget(new ThemedLabel(QStringLiteral("Preferred Browser"), FontRole::body));
     m_browserPicker = new QComboBox(block);
     m_browserPicker->setObjectName(QStringLiteral("preferredBrowserComboBox"));
     for (auto browser : allPreferredBrowsers)
         m_browserPicker->addItem(toString(browser));
     browserRow->addWidget(m_browserPicker, 1);
-    layout->addLayout(browserRow);
+    layout->addWidget(browserRow);
     connect(m_browserPicker, &QComboBox::activated, this, [this](int index) {
-        m_state.settings().setPreferredBrowser(m_browserPicker->itemText(index));
+        m_settings.setPreferredBrowser(m_browserPicker->itemText(index));
     });
 
-    auto *transparencyRow = preferenceRow(QStringLiteral("eye"), block);
+    auto *transparencyRow = new PreferenceRow(QStringLiteral("eye"), block);
     transparencyRow->addWidget(
         new ThemedLabel(QStringLiteral("Reduce Transparency"), FontRole::body));
     transparencyRow->addStretch(1);
@@ -346,9 +331,9 @@ QWidget *SettingsScreen::buildPreferences() {
     m_transparencySwitch->setObjectName(QStringLiteral("reduceTransparencyToggleSwitch"));
     m_transparencySwitch->setText(QStringLiteral("Reduce Transparency"));
     transparencyRow->addWidget(m_transparencySwitch);
-    layout->addLayout(transparencyRow);
+    layout->addWidget(transparencyRow);
     connect(m_transparencySwitch, &ToggleSwitch::clicked, this,
-            [this](bool on) { m_state.settings().setReduceTransparency(on); });
+            [this](bool on) { m_settings.setReduceTransparency(on); });
     return block;
 }
 
@@ -356,6 +341,7 @@ QWidget *SettingsScreen::buildSupport() {
     m_supportBlock = new RoundedPanel;
     m_supportBlock->setObjectName(QStringLiteral("supportBlockWidget"));
     m_supportBlock->setCornerRadius(8);
+    m_supportBlock->setFill(ThemeFill::tint(NamedColor::purple, TintRole::faintFill));
     auto *layout = new QVBoxLayout(m_supportBlock);
     layout->setContentsMargins(defaultPadding, 8, defaultPadding, 8);
     layout->setSpacing(8);
@@ -383,6 +369,7 @@ QWidget *SettingsScreen::buildSupport() {
     m_sendButton->setSpacing(4);
     m_sendButton->setPadding({12, 6, 12, 6});
     m_sendButton->setCornerRadius(6);
+    m_sendButton->setFill(ThemeFill::tint(NamedColor::purple, TintRole::mediumFill));
     connect(m_sendButton, &SymbolButton::clicked, this, &SettingsScreen::openTornProfile);
     layout->addWidget(m_sendButton, 0, Qt::AlignHCenter);
     return m_supportBlock;
@@ -392,6 +379,7 @@ QWidget *SettingsScreen::buildUpdate() {
     m_updateBlock = new RoundedPanel;
     m_updateBlock->setObjectName(QStringLiteral("updateBlockWidget"));
     m_updateBlock->setCornerRadius(8);
+    m_updateBlock->setFill(ThemeFill::tint(NamedColor::green, TintRole::cardFill));
     auto *layout = new QVBoxLayout(m_updateBlock);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(8);
@@ -408,8 +396,8 @@ QWidget *SettingsScreen::buildUpdate() {
     row->addStretch(1);
     layout->addLayout(row);
 
-    auto *download = prominentButton(QStringLiteral("Download Update"),
-                                     QStringLiteral("downloadUpdateButton"), m_updateBlock);
+    auto *download = new ProminentButton(QStringLiteral("Download Update"), m_updateBlock);
+    download->setObjectName(QStringLiteral("downloadUpdateButton"));
     download->setFontRole(FontRole::caption, QFont::DemiBold);
     download->setPadding({10, 3, 10, 3});
     connect(download, &SymbolButton::clicked, this, &SettingsScreen::downloadUpdate);
@@ -430,8 +418,8 @@ QWidget *SettingsScreen::buildFooter() {
     github->setSpacing(4);
     github->addWidget(new SymbolLabel(QStringLiteral("chevron.left.forwardslash.chevron.right"), 10,
                                       NamedColor::gray));
-    auto *githubLink =
-        plainLink(QStringLiteral("View on GitHub"), QStringLiteral("githubLinkButton"), footer);
+    auto *githubLink = new LinkButton(QStringLiteral("View on GitHub"), footer);
+    githubLink->setObjectName(QStringLiteral("githubLinkButton"));
     connect(githubLink, &SymbolButton::clicked, this, [this] {
         const AppConfig &config = m_state.config();
         openWithDefaultHandler(QStringLiteral("https://github.com/") + config.githubOwner +
@@ -472,8 +460,7 @@ void SettingsScreen::openTornProfile() {
     const auto developerID = CreditsInfo::builtIn().developer.tornID;
     if (!developerID)
         return;
-    openIfValid(m_opener, m_state.config().gameSiteBase.toString() +
-                              QStringLiteral("profiles.php?XID=") + QString::number(*developerID));
+    openIfValid(m_opener, m_context.site.profile(*developerID));
 }
 
 void SettingsScreen::downloadUpdate() {
@@ -486,31 +473,30 @@ void SettingsScreen::pickRefreshInterval(int index) {
     if (index < 0 || index >= choices.size())
         return;
     const int seconds = choices.at(index);
-    if (seconds == m_state.settings().refreshInterval())
+    if (seconds == m_settings.refreshInterval())
         return;
-    m_state.settings().setRefreshInterval(seconds);
+    m_settings.setRefreshInterval(seconds);
     // Restart on the next turn of the event loop, so the new period applies with a fetch now.
     QTimer::singleShot(0, &m_state, [state = &m_state] { state->startPolling(); });
 }
 
 void SettingsScreen::toggleLaunchAtLogin() {
     // Whatever position the click left the switch in, the registration decides.
-    m_state.launchAtLogin().toggle();
+    m_context.loginItem.toggle();
     syncLaunchAtLogin();
 }
 
 void SettingsScreen::syncRefreshInterval() {
-    m_refreshPicker->setCurrentIndex(
-        int(refreshChoices().indexOf(m_state.settings().refreshInterval())));
+    m_refreshPicker->setCurrentIndex(int(refreshChoices().indexOf(m_settings.refreshInterval())));
 }
 
 void SettingsScreen::syncLaunchAtLogin() {
     const QSignalBlocker blocker(m_launchSwitch);
-    m_launchSwitch->setChecked(m_state.launchAtLogin().isEnabled());
+    m_launchSwitch->setChecked(m_context.loginItem.isEnabled());
 }
 
 void SettingsScreen::syncAppearance() {
-    const QString stored = m_state.settings().appearanceMode();
+    const QString stored = m_settings.appearanceMode();
     int index = -1;
     for (size_t i = 0; i < allAppearanceModes.size(); ++i) {
         if (toString(allAppearanceModes.at(i)) == stored)
@@ -521,19 +507,13 @@ void SettingsScreen::syncAppearance() {
 
 void SettingsScreen::syncBrowser() {
     const QSignalBlocker blocker(m_browserPicker);
-    m_browserPicker->setCurrentIndex(
-        m_browserPicker->findText(m_state.settings().preferredBrowser()));
+    m_browserPicker->setCurrentIndex(m_browserPicker->findText(m_settings.preferredBrowser()));
 }
 
 void SettingsScreen::syncReduceTransparency() {
-    const bool on = m_state.settings().reduceTransparency();
-    {
-        const QSignalBlocker blocker(m_transparencySwitch);
-        m_transparencySwitch->setChecked(on);
-    }
-    m_supportBlock->setFill(ThemeFill::tint(NamedColor::purple, TintRole::faintFill));
-    m_sendButton->setFill(ThemeFill::tint(NamedColor::purple, TintRole::mediumFill));
-    m_updateBlock->setFill(ThemeFill::tint(NamedColor::green, TintRole::cardFill));
+    const bool on = m_settings.reduceTransparency();
+    const QSignalBlocker blocker(m_transparencySwitch);
+    m_transparencySwitch->setChecked(on);
 }
 
 void SettingsScreen::syncKeyringNotice() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/screens/screencontext.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -16,6 +18,7 @@ class CreditsScreen;
 class PageStack;
 class RoundedPanel;
 class SegmentedControl;
+class SettingsStore;
 class SymbolButton;
 class ThemedLabel;
 class ToggleSwitch;
@@ -29,7 +32,7 @@ class SettingsScreen final : public QWidget {
     Q_DISABLE_COPY_MOVE(SettingsScreen)
 public:
     // Without a version text the program's own version is shown; an empty one shows none.
-    SettingsScreen(AppState &state, ApiKeyStore &apiKeys, UrlOpener &opener,
+    SettingsScreen(const ScreenContext &context, ApiKeyStore &apiKeys,
                    std::optional<QString> versionText = std::nullopt, QWidget *parent = nullptr);
 
     bool isShowingCredits() const;
@@ -65,7 +68,9 @@ private:
     void syncKeyringNotice();
     void syncUpdate();
 
+    ScreenContext m_context;
     AppState &m_state;
+    SettingsStore &m_settings;
     ApiKeyStore &m_apiKeys;
     UrlOpener &m_opener;
     QString m_versionText;
@@ -76,6 +81,7 @@ private:
     QLineEdit *m_keyField = nullptr;
     SymbolButton *m_saveButton = nullptr;
     ThemedLabel *m_keyringNotice = nullptr;
+    ThemedLabel *m_damageNotice = nullptr;
     SymbolButton *m_disclosureArrow = nullptr;
     QWidget *m_disclosureContent = nullptr;
     SegmentedControl *m_refreshPicker = nullptr;

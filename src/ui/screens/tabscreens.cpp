@@ -1,6 +1,8 @@
 #include "ui/screens/tabscreens.h"
 
 #include "ui/screens/screencontext.h"
+#include "ui/screens/statusscreen.h"
+#include "ui/screens/travelscreen.h"
 
 #include "ui/widgets/themedlabel.h"
 
@@ -26,11 +28,14 @@ QWidget *placeholderScreen(AppTab tab, QWidget *parent) {
 } // namespace
 
 QWidget *createTabScreen(AppTab tab, const ScreenContext &context, QWidget *parent) {
-    Q_UNUSED(context);
     QWidget *screen = nullptr;
     switch (tab) {
     case AppTab::status:
+        screen = new StatusScreen(context, parent);
+        break;
     case AppTab::travel:
+        screen = new TravelScreen(context, parent);
+        break;
     case AppTab::money:
     case AppTab::attacks:
     case AppTab::faction:

@@ -1,5 +1,7 @@
 #include "ui/widgets/overlaybackdrop.h"
 
+#include "ui/style/transparency.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,18 +27,13 @@ OverlayBackdrop::OverlayBackdrop(TintRole role, QWidget *parent)
     }
 }
 
-void OverlayBackdrop::setReduceTransparency(bool on) {
-    m_reduceTransparency = on;
-    update();
-}
-
 QColor OverlayBackdrop::backdropColor() const {
-    return quillmere::backdropColor(m_role, m_reduceTransparency, palette());
+    return quillmere::backdropColor(m_role, reducesTransparency(*this), palette());
 }
 
 void OverlayBackdrop::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    if (!m_reduceTransparency) {
+    if (!reducesTransparency(*this)) {
         QColor material = namedColor(NamedColor::windowBackground, palette());
         material.setAlphaF(materialOpacity);
         painter.fillRect(rect(), material);

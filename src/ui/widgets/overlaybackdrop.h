@@ -16,7 +16,6 @@ class OverlayBackdrop final : public QWidget {
 public:
     OverlayBackdrop(TintRole role, QWidget *parent);
 
-    void setReduceTransparency(bool on);
     // The dimming colour painted over the material (opaque window colour when reduced).
     QColor backdropColor() const;
     QVBoxLayout *contentLayout() const { return m_layout; }
@@ -29,7 +28,6 @@ protected:
 
 private:
     TintRole m_role;
-    bool m_reduceTransparency = false;
     QVBoxLayout *m_layout;
 };
 

@@ -1,7 +1,9 @@
 #include "ui/widgets/segmentedcontrol.h"
 
 #include "ui/style/theme.h"
+#include "ui/widgets/accessibility.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +22,7 @@ constexpr qreal cornerRadius = 5;
 SegmentedControl::SegmentedControl(const QStringList &labels, QWidget *parent)
     : QWidget(parent)
     , m_labels(labels) {
+    installAccessibleInterfaces();
     setFont(quillmere::font(FontRole::caption));
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
@@ -33,6 +36,8 @@ void SegmentedControl::setCurrentIndex(int index) {
         return;
     m_current = index;
     update();
+    QAccessibleValueChangeEvent changed(this, index >= 0 ? m_labels.at(index) : QString());
+    QAccessible::updateAccessibility(&changed);
 }
 
 QSize SegmentedControl::sizeHint() const {

@@ -18,6 +18,8 @@ public:
     int currentIndex() const { return m_current; }
     void setCurrentIndex(int index);
     QRect segmentRect(int index) const;
+    // Picks a segment as the user would (assistive technologies press segments this way).
+    void activate(int index) { pick(index); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -2,6 +2,7 @@
 
 #include "ui/style/symbols.h"
 #include "ui/style/transparency.h"
+#include "ui/widgets/accessibility.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -19,6 +20,7 @@ constexpr qreal pressedOpacity = 0.6;
 
 SymbolButton::SymbolButton(const QString &text, QWidget *parent)
     : QAbstractButton(parent) {
+    installAccessibleInterfaces();
     setText(text);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);

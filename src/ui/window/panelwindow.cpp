@@ -3,13 +3,13 @@
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
+#include "ui/screens/feedbackpromptview.h"
 #include "ui/screens/settingsscreen.h"
 #include "ui/screens/tabscreens.h"
 #include "ui/style/theme.h"
 #include "ui/style/transparency.h"
 #include "ui/widgets/busyindicator.h"
 #include "ui/widgets/divider.h"
-#include "ui/widgets/feedbackpromptview.h"
 #include "ui/widgets/overlaybackdrop.h"
 #include "ui/widgets/pagestack.h"
 #include "ui/widgets/symbolbutton.h"
@@ -84,8 +84,7 @@ PanelWindow::PanelWindow(const ScreenContext &context, ApiKeyStore &apiKeys,
     tabs->addWidget(m_tabScreens, 1);
     m_route->addWidget(m_tabsPage);
 
-    m_settings = new SettingsScreen(m_state, m_apiKeys, m_context.opener, std::nullopt, m_route);
-    m_route->addWidget(m_settings);
+    // The settings screen is built the first time it is needed.
     column->addWidget(m_route, 1);
 
     auto *footerDivider = new QWidget(m_column);
@@ -114,13 +113,11 @@ PanelWindow::PanelWindow(const ScreenContext &context, ApiKeyStore &apiKeys,
     });
     connect(&m_state, &AppState::isLoadingChanged, this, &PanelWindow::updateOverlays);
     connect(&m_state, &AppState::showFeedbackPromptChanged, this, &PanelWindow::updateOverlays);
-    connect(&m_state.settings(), &SettingsStore::reduceTransparencyChanged, this,
-            &PanelWindow::applyReduceTransparency);
+    followReduceTransparency(*this, m_context.settings);
 
     updateRoute();
     updateHeader();
     setCurrentTab(m_currentTab);
-    applyReduceTransparency();
     updateOverlays();
 }
 
@@ -159,6 +156,11 @@ QWidget *PanelWindow::buildHeader() {
     m_updatedLabel->setObjectName(QStringLiteral("updatedLabel"));
     layout->addWidget(m_updatedLabel);
     layout->addStretch(1);
+    m_badgeLabel = new ThemedLabel(QString(), FontRole::caption2, NamedColor::orange, m_header);
+    m_badgeLabel->setObjectName(QStringLiteral("headerBadgeLabel"));
+    m_badgeLabel->setFontRole(FontRole::caption2, QFont::Bold);
+    m_badgeLabel->hide();
+    layout->addWidget(m_badgeLabel);
     return m_header;
 }
 
@@ -252,13 +254,25 @@ void PanelWindow::setShowSettings(bool show) {
 }
 
 bool PanelWindow::isShowingSettingsScreen() const {
-    return m_route->currentWidget() == m_settings;
+    return m_settings && m_route->currentWidget() == m_settings;
+}
+
+void PanelWindow::setHeaderBadge(const QString &text) {
+    m_badgeLabel->setText(text);
+    m_badgeLabel->setVisible(!text.isEmpty());
 }
 
 void PanelWindow::updateRoute() {
     const bool hasKey = m_state.hasApiKey();
-    m_route->setCurrentWidget(m_showSettings || !hasKey ? static_cast<QWidget *>(m_settings)
-                                                        : m_tabsPage);
+    if (m_showSettings || !hasKey) {
+        if (!m_settings) {
+            m_settings = new SettingsScreen(m_context, m_apiKeys, std::nullopt, m_route);
+            m_route->addWidget(m_settings);
+        }
+        m_route->setCurrentWidget(m_settings);
+    } else {
+        m_route->setCurrentWidget(m_tabsPage);
+    }
     m_settingsButton->setVisible(hasKey);
     m_settingsButton->setText(m_showSettings ? QStringLiteral("Back") : QStringLiteral("Settings"));
 }
@@ -294,13 +308,6 @@ void PanelWindow::updateTabButtons() {
             selected ? std::optional(ThemeFill::tint(NamedColor::accent, TintRole::selectedTab))
                      : std::nullopt);
     }
-}
-
-void PanelWindow::applyReduceTransparency() {
-    const bool reduce = m_state.settings().reduceTransparency();
-    m_loadingOverlay->setReduceTransparency(reduce);
-    m_feedbackOverlay->setReduceTransparency(reduce);
-    setReducesTransparency(*this, reduce);
 }
 
 void PanelWindow::showNear(const QPoint &anchor) {

@@ -61,6 +61,8 @@ public:
     void setShowSettings(bool show);
     // True when the settings screen stands in for the tabs (settings opened, or no key yet).
     bool isShowingSettingsScreen() const;
+    // A word beside the update time that says what kind of run this is ("Demo").
+    void setHeaderBadge(const QString &text);
 
 Q_SIGNALS:
     // Quit was pressed; the application is asked to quit as well.
@@ -82,7 +84,6 @@ private:
     void updateHeader();
     void updateOverlays();
     void updateTabButtons();
-    void applyReduceTransparency();
     void fitToContent();
 
     // The screen under the tab, built the first time it is shown.
@@ -105,6 +106,7 @@ private:
     QWidget *m_tabsPage = nullptr;
     QWidget *m_header = nullptr;
     ThemedLabel *m_updatedLabel = nullptr;
+    ThemedLabel *m_badgeLabel = nullptr;
     QWidget *m_tabBar = nullptr;
     QList<SymbolButton *> m_tabButtons;
     PageStack *m_tabScreens = nullptr;

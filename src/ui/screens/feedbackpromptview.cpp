@@ -1,4 +1,4 @@
-#include "ui/widgets/feedbackpromptview.h"
+#include "ui/screens/feedbackpromptview.h"
 
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
@@ -91,22 +91,14 @@ FeedbackPromptView::FeedbackPromptView(AppState &state, QWidget *parent)
     shadow->setColor(QColor(0, 0, 0, 84));
     setGraphicsEffect(shadow);
 
+    m_positive->setFill(ThemeFill::tint(NamedColor::green, TintRole::feedbackButton));
+    m_negative->setFill(ThemeFill::tint(NamedColor::orange, TintRole::feedbackButton));
     followReduceTransparency(*this, m_state.settings());
-    applyReduceTransparency(m_state.settings().reduceTransparency());
-    connect(&m_state.settings(), &SettingsStore::reduceTransparencyChanged, this,
-            &FeedbackPromptView::applyReduceTransparency);
 }
 
 QColor FeedbackPromptView::cardColor() const {
     return tinted(namedColor(NamedColor::windowBackground, palette()), TintRole::cardBackground,
-                  m_reduceTransparency);
-}
-
-void FeedbackPromptView::applyReduceTransparency(bool on) {
-    m_reduceTransparency = on;
-    m_positive->setFill(ThemeFill::tint(NamedColor::green, TintRole::feedbackButton));
-    m_negative->setFill(ThemeFill::tint(NamedColor::orange, TintRole::feedbackButton));
-    update();
+                  reducesTransparency(*this));
 }
 
 void FeedbackPromptView::paintEvent(QPaintEvent *) {

@@ -22,10 +22,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void applyReduceTransparency(bool on);
-
     AppState &m_state;
-    bool m_reduceTransparency = false;
     SymbolButton *m_positive = nullptr;
     SymbolButton *m_negative = nullptr;
 };

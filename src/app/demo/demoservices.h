@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/demo/demokeyring.h"
+#include "app/demo/demonetworksession.h"
+#include "app/guiservices.h"
+#include "app/nullservices.h"
+#include "core/api/tornsite.h"
+#include "core/settings/apikeystore.h"
+#include "core/settings/settingsstore.h"
+#include "core/state/appstate.h"
+#include "core/util/clock.h"
+#include "core/util/sharedtick.h"
+#include "platform/browser/browserlauncher.h"
+#include "platform/notify/dbusnotifier.h"
+#include "platform/sound/canberrasoundplayer.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace quillmere {
+
+// `--demo`: the whole app on built-in sample data. Settings and pending alerts live in a
+// temporary folder removed on exit; the keyring is in memory and the network is simulated, so
+// nothing of the user's is read or written. Notifications and pages are real.
+class DemoServices final : public GuiServices {
+public:
+    DemoServices();
+
+    AppState &appState() override { return *m_state; }
+    ApiKeyStore &apiKeys() override { return m_apiKeys; }
+    SettingsStore &settings() override { return m_settings; }
+    UrlOpener &urlOpener() override { return m_browser; }
+    Notifier &notifier() override { return m_notifier; }
+    const Clock &clock() const override { return m_clock; }
+    const TornSite &site() const override { return m_site; }
+    SharedTick &tick() override { return m_tick; }
+    LoginItem &loginItem() override { return m_loginItem; }
+
+    // How often the demo polls: often enough that a bar fills once a minute.
+    static constexpr int refreshSeconds = 30;
+
+private:
+    QTemporaryDir m_dir;
+    SystemClock m_clock;
+    SettingsStore m_settings;
+    DemoKeyring m_keyring;
+    ApiKeyStore m_apiKeys;
+    DemoNetworkSession m_network;
+    TornSite m_site;
+    SharedTick m_tick;
+    CanberraSoundPlayer m_sound;
+    BrowserLauncher m_browser;
+    DBusNotifier m_notifier;
+    FixedLoginItem m_loginItem;
+    std::unique_ptr<AppState> m_state;
+};
+
+} // namespace quillmere

@@ -1,0 +1,30 @@
+#pragma once
+
+namespace quillmere {
+
+class ApiKeyStore;
+class AppState;
+class Clock;
+class LoginItem;
+class Notifier;
+class SettingsStore;
+class SharedTick;
+class TornSite;
+class UrlOpener;
+
+// Everything the tray app is put together from: the user's own services, or the demo's.
+class GuiServices {
+public:
+    virtual ~GuiServices() = default;
+    virtual AppState &appState() = 0;
+    virtual ApiKeyStore &apiKeys() = 0;
+    virtual SettingsStore &settings() = 0;
+    virtual UrlOpener &urlOpener() = 0;
+    virtual Notifier &notifier() = 0;
+    virtual const Clock &clock() const = 0;
+    virtual const TornSite &site() const = 0;
+    virtual SharedTick &tick() = 0;
+    virtual LoginItem &loginItem() = 0;
+};
+
+} // namespace quillmere

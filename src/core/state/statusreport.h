@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/model/tornresponse.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace quillmere {
+
+// What other programs (panels, scripts) are told about the player. Every "seconds" value is
+// counted from `fetchTime`, the instant the reply was received, to `now`.
+struct StatusInputs {
+    std::optional<TornResponse> data;
+    QDateTime fetchTime;
+    QDateTime lastUpdated;
+    std::optional<QString> error;
+    std::optional<int> apiRequestsLastMinute;
+};
+
+QJsonObject statusJson(const StatusInputs &inputs, const QDateTime &now);
+// One line for a waybar custom module: text, tooltip, class and percentage.
+QJsonObject waybarJson(const QJsonObject &status);
+// A few lines for a person at a terminal.
+QString statusSummary(const QJsonObject &status);
+// Seconds until the soonest countdown in the report ends (landing, hospital or jail release, a
+// cooldown, a chain break, a bar filling); nothing when none is running.
+std::optional<qint64> secondsToNextCountdownEnd(const QJsonObject &status);
+
+} // namespace quillmere

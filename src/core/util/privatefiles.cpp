@@ -1,0 +1,88 @@
+#include "core/util/privatefiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace quillmere::privatefiles {
+
+namespace {
+
+constexpr QFile::Permissions folderPermissions =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions filePermissions = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions othersMask = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
+// Acts only when others can reach the path, so a mode the user chose stricter stays as it is.
+void narrow(const QString &path, QFile::Permissions wanted) {
+    const QFile::Permissions current = QFile::permissions(path);
+    if (current & othersMask)
+        QFile::setPermissions(path, (current & ~othersMask) | wanted);
+}
+
+} // namespace
+
+bool ensureFolder(const QString &folder) {
+    const QString absolute = QDir::cleanPath(QDir(folder).absolutePath());
+    if (QFileInfo(absolute).isDir()) {
+        narrow(absolute, folderPermissions);
+        return true;
+    }
+    // Create from the outermost missing folder inwards, each one private from the start.
+    QStringList missing;
+    QString path = absolute;
+    while (!QFileInfo::exists(path)) {
+        missing.prepend(path);
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    for (const QString &each : std::as_const(missing)) {
+        if (!QDir().mkdir(each, folderPermissions) && !QFileInfo(each).isDir())
+            return false;
+    }
+    return QFileInfo(absolute).isDir();
+}
+
+void tightenFolder(const QString &folder) {
+    const QFileInfo info(folder);
+    if (!info.isDir() || info.isSymLink())
+        return;
+    narrow(info.absoluteFilePath(), folderPermissions);
+    const QFileInfoList files =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::System);
+    for (const QFileInfo &file : files)
+        narrow(file.absoluteFilePath(), filePermissions);
+}
+
+void restrictFile(const QString &file) {
+    const QFileInfo info(file);
+    if (info.isFile() && !info.isSymLink())
+        narrow(info.absoluteFilePath(), filePermissions);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes, QString *error) {
+    const auto failed = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!ensureFolder(QFileInfo(path).absolutePath()))
+        return failed(QStringLiteral("cannot create the folder"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(file.errorString());
+    // The temporary file is private before any byte reaches it.
+    file.setPermissions(filePermissions);
+    if (file.write(bytes) != bytes.size())
+        return failed(file.errorString());
+    if (!file.commit())
+        return failed(file.errorString());
+    restrictFile(path);
+    return true;
+}
+
+} // namespace quillmere::privatefiles

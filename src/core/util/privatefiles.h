@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Folders and files that hold the user's data are for the user alone: folders 0700, files 0600.
+namespace quillmere::privatefiles {
+
+// Creates `folder` and any missing parent as 0700 (as XDG asks for base folders a program
+// creates), and narrows `folder` itself to 0700 when it exists already. False when it cannot be
+// created.
+bool ensureFolder(const QString &folder);
+
+// Narrows an existing `folder` to 0700 and every regular file directly in it to 0600. Symbolic
+// links are left alone; a missing folder is not created.
+void tightenFolder(const QString &folder);
+
+// Narrows one existing file to 0600.
+void restrictFile(const QString &file);
+
+// Replaces `path` atomically with `bytes`, 0600, creating its folder as above. On failure gives
+// false and, when `error` is given, the reason.
+bool writeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+} // namespace quillmere::privatefiles

@@ -1,0 +1,75 @@
+#include "platform/status/statusservice.h"
+
+#include "core/state/appstate.h"
+#include "core/state/statusreport.h"
+#include "core/util/clock.h"
+
+#include <QDBusConnectionInterface>
+#include <QJsonDocument>
+
+#include <limits>
+
+namespace quillmere {
+
+StatusService::StatusService(QDBusConnection bus, AppState &state, const Clock &clock,
+                             std::function<void()> showPanel, QObject *parent)
+    : QObject(parent)
+    , m_bus(std::move(bus))
+    , m_state(state)
+    , m_clock(clock)
+    , m_showPanel(std::move(showPanel)) {
+    m_countdownEnd.setSingleShot(true);
+    connect(&m_countdownEnd, &QTimer::timeout, this, &StatusService::announce);
+    connect(&m_state, &AppState::stateChanged, this, &StatusService::announce);
+    connect(&m_state, &AppState::errorMsgChanged, this, &StatusService::announce);
+
+    if (!m_bus.isConnected())
+        return;
+    m_registered = m_bus.registerObject(objectPath(), this,
+                                        QDBusConnection::ExportScriptableSlots |
+                                            QDBusConnection::ExportScriptableSignals);
+    if (m_registered && !m_bus.registerService(serviceName())) {
+        m_bus.unregisterObject(objectPath());
+        m_registered = false;
+    }
+}
+
+StatusService::~StatusService() {
+    if (m_registered) {
+        m_bus.unregisterService(serviceName());
+        m_bus.unregisterObject(objectPath());
+    }
+}
+
+QJsonObject StatusService::report() const {
+    const StatusInputs inputs{m_state.data(), m_state.lastFetchTime(), m_state.lastUpdated(),
+                              m_state.errorMsg(), std::nullopt};
+    return statusJson(inputs, m_clock.now());
+}
+
+QString StatusService::Status() const {
+    return QString::fromUtf8(QJsonDocument(report()).toJson(QJsonDocument::Compact));
+}
+
+void StatusService::Refresh() {
+    m_state.refreshNow();
+}
+
+void StatusService::ShowPanel() {
+    if (m_showPanel)
+        m_showPanel();
+}
+
+void StatusService::announce() {
+    const QJsonObject status = report();
+    Q_EMIT StatusChanged(QString::fromUtf8(QJsonDocument(status).toJson(QJsonDocument::Compact)));
+    // Wake once, when the soonest countdown ends, rather than every second.
+    if (const auto next = secondsToNextCountdownEnd(status)) {
+        const qint64 ms = std::min<qint64>(*next * 1000 + 50, std::numeric_limits<int>::max());
+        m_countdownEnd.start(int(ms));
+    } else {
+        m_countdownEnd.stop();
+    }
+}
+
+} // namespace quillmere

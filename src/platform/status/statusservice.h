@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+namespace quillmere {
+
+class AppState;
+class Clock;
+
+// The running app's state for other programs on the session bus (panels such as waybar,
+// scripts): Status() as JSON, Refresh(), ShowPanel(), and StatusChanged once per applied reply
+// and whenever a countdown in it ends.
+class StatusService final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StatusService)
+    Q_CLASSINFO("D-Bus Interface", "com.quillmere.Quillmere1")
+public:
+    static QString serviceName() { return QStringLiteral("com.quillmere.Quillmere"); }
+    static QString objectPath() { return QStringLiteral("/com/quillmere/Quillmere"); }
+    static QString interfaceName() { return QStringLiteral("com.quillmere.Quillmere1"); }
+
+    StatusService(QDBusConnection bus, AppState &state, const Clock &clock,
+                  std::function<void()> showPanel, QObject *parent = nullptr);
+    ~StatusService() override;
+
+    // False when the name or object could not be taken (another instance holds it).
+    bool isRegistered() const { return m_registered; }
+
+public Q_SLOTS:
+    Q_SCRIPTABLE QString Status() const;
+    Q_SCRIPTABLE void Refresh();
+    Q_SCRIPTABLE void ShowPanel();
+
+Q_SIGNALS:
+    Q_SCRIPTABLE void StatusChanged(const QString &status);
+
+private:
+    QJsonObject report() const;
+    void announce();
+
+    QDBusConnection m_bus;
+    AppState &m_state;
+    const Clock &m_clock;
+    std::function<void()> m_showPanel;
+    QTimer m_countdownEnd;
+    bool m_registered = false;
+};
+
+} // namespace quillmere

@@ -1,0 +1,440 @@
+#include "ui/screens/statusscreen.h"
+
+#include "core/api/tornsite.h"
+#include "core/services/urlopener.h"
+#include "core/state/appstate.h"
+#include "core/state/shortcutsmanager.h"
+#include "core/util/clock.h"
+#include "ui/widgets/accessiblevalue.h"
+#include "ui/widgets/busyindicator.h"
+#include "ui/widgets/chainview.h"
+#include "ui/widgets/cooldownitem.h"
+#include "ui/widgets/divider.h"
+#include "ui/widgets/eventsview.h"
+#include "ui/widgets/fitscrollarea.h"
+#include "ui/widgets/livecooldownitem.h"
+#include "ui/widgets/livetick.h"
+#include "ui/widgets/progressbarview.h"
+#include "ui/widgets/roundedpanel.h"
+#include "ui/widgets/statusbadgesview.h"
+#include "ui/widgets/symbolbutton.h"
+#include "ui/widgets/symbollabel.h"
+#include "ui/widgets/themedlabel.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace quillmere {
+
+namespace {
+
+constexpr int defaultPadding = 16;
+constexpr int sectionSpacing = 12;
+constexpr int refreshBox = 20;
+// A standard spinner is about 20 px; the header's is scaled to 60 %.
+constexpr int smallSpinner = 12;
+
+struct BarSpec {
+    const char *label;
+    NamedColor color;
+    const char *icon;
+    const char *objectName;
+};
+
+constexpr BarSpec barSpecs[] = {
+    {"Energy", NamedColor::green, "bolt.fill", "energyBarWidget"},
+    {"Nerve", NamedColor::red, "flame.fill", "nerveBarWidget"},
+    {"Happy", NamedColor::yellow, "face.smiling.fill", "happyBarWidget"},
+    {"Life", NamedColor::blue, "heart.fill", "lifeBarWidget"},
+};
+
+const char *const cooldownLabels[] = {"Drug", "Medical", "Booster"};
+
+int captionSymbolSize() {
+    return quillmere::font(FontRole::caption).pixelSize();
+}
+
+ThemedLabel *sectionTitle(const QString &text, QWidget *parent) {
+    auto *title = new ThemedLabel(text, FontRole::caption, NamedColor::secondary, parent);
+    title->setFontRole(FontRole::caption, QFont::Bold);
+    return title;
+}
+
+} // namespace
+
+StatusScreen::StatusScreen(const ScreenContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context) {
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new FitScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("statusScrollArea"));
+    outer->addWidget(m_scroll);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(defaultPadding, defaultPadding, defaultPadding, defaultPadding);
+    column->setSpacing(sectionSpacing);
+
+    column->addWidget(buildHeader());
+    column->addWidget(buildErrorRow());
+    m_badges = new StatusBadgesView(content);
+    m_badges->setObjectName(QStringLiteral("statusBadgesWidget"));
+    column->addWidget(m_badges);
+    m_chain = new ChainView(m_context.tick, content);
+    m_chain->setObjectName(QStringLiteral("chainViewWidget"));
+    column->addWidget(m_chain);
+    column->addWidget(buildTravelCard());
+    column->addWidget(buildBars());
+    column->addWidget(buildCooldowns());
+    column->addWidget(buildMessagesButton(), 0, Qt::AlignLeft);
+    m_events = new EventsView(content);
+    column->addWidget(m_events);
+    column->addWidget(buildQuickLinks());
+    column->addStretch(1);
+    m_scroll->setContent(content);
+
+    AppState &state = m_context.state;
+    connect(&state, &AppState::dataChanged, this, &StatusScreen::sync);
+    connect(&state, &AppState::lastUpdatedChanged, this, &StatusScreen::sync);
+    connect(&state, &AppState::lastFetchTimeChanged, this, &StatusScreen::sync);
+    connect(&state, &AppState::errorMsgChanged, this, &StatusScreen::syncError);
+    connect(&state, &AppState::isLoadingChanged, this, &StatusScreen::syncLoading);
+    connect(&state, &AppState::travelSecondsRemainingChanged, this,
+            &StatusScreen::syncTravelCountdown);
+    connect(&m_context.shortcuts, &ShortcutsManager::shortcutsChanged, this,
+            &StatusScreen::syncQuickLinks);
+
+    syncLoading();
+    syncError();
+    syncQuickLinks();
+    sync();
+}
+
+QWidget *StatusScreen::buildHeader() {
+    auto *header = new QWidget;
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    m_nameBlock = new QWidget(header);
+    auto *names = new QVBoxLayout(m_nameBlock);
+    names->setContentsMargins(0, 0, 0, 0);
+    names->setSpacing(2);
+    m_nameLabel = new ThemedLabel(QString(), FontRole::headline, std::nullopt, m_nameBlock);
+    m_nameLabel->setObjectName(QStringLiteral("playerNameLabel"));
+    m_idLabel = new ThemedLabel(QString(), FontRole::caption2, NamedColor::secondary, m_nameBlock);
+    m_idLabel->setObjectName(QStringLiteral("playerIdLabel"));
+    names->addWidget(m_nameLabel);
+    names->addWidget(m_idLabel);
+    row->addWidget(m_nameBlock);
+
+    m_fallbackTitle =
+        new ThemedLabel(QStringLiteral("Torn Status"), FontRole::headline, std::nullopt, header);
+    m_fallbackTitle->setObjectName(QStringLiteral("statusTitleLabel"));
+    row->addWidget(m_fallbackTitle);
+    row->addStretch(1);
+
+    // The button and the spinner share one fixed box, so the header never shifts.
+    auto *box = new QWidget(header);
+    box->setFixedSize(refreshBox, refreshBox);
+    auto *stack = new QHBoxLayout(box);
+    stack->setContentsMargins(0, 0, 0, 0);
+    m_refreshButton = new SymbolButton(QString(), box);
+    m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    m_refreshButton->setAccessibleName(QStringLiteral("Refresh"));
+    m_refreshButton->setToolTip(QStringLiteral("Refresh"));
+    m_refreshButton->setSymbol(QStringLiteral("arrow.clockwise"), 14, NamedColor::secondary);
+    m_refreshButton->setFixedSize(refreshBox, refreshBox);
+    connect(m_refreshButton, &SymbolButton::clicked, this,
+            [this] { m_context.state.refreshNow(); });
+    m_spinner = new BusyIndicator(smallSpinner, box);
+    m_spinner->setObjectName(QStringLiteral("refreshBusyIndicator"));
+    m_spinner->setAccessibleName(QStringLiteral("Refreshing"));
+    stack->addWidget(m_refreshButton);
+    stack->addWidget(m_spinner, 0, Qt::AlignCenter);
+    row->addWidget(box, 0, Qt::AlignVCenter);
+    return header;
+}
+
+QWidget *StatusScreen::buildErrorRow() {
+    m_errorRow = new QWidget;
+    m_errorRow->setObjectName(QStringLiteral("errorRowWidget"));
+    auto *row = new QHBoxLayout(m_errorRow);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(6);
+    row->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
+                                   captionSymbolSize(), NamedColor::orange, m_errorRow),
+                   0, Qt::AlignTop);
+    m_errorLabel = new ThemedLabel(QString(), FontRole::caption, NamedColor::secondary, m_errorRow);
+    m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
+    m_errorLabel->setWordWrap(true);
+    row->addWidget(m_errorLabel, 1);
+    return m_errorRow;
+}
+
+QWidget *StatusScreen::buildTravelCard() {
+    m_travelCard = new RoundedPanel;
+    m_travelCard->setObjectName(QStringLiteral("travelCardWidget"));
+    m_travelCard->setFill(ThemeFill::tint(NamedColor::blue, TintRole::softFill));
+    m_travelCard->setCornerRadius(8);
+    makeValueAccessible(*m_travelCard, QAccessible::StaticText);
+    auto *column = new QVBoxLayout(m_travelCard);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(4);
+
+    auto *first = new QHBoxLayout;
+    first->setSpacing(4);
+    first->addWidget(new SymbolLabel(QStringLiteral("airplane"), captionSymbolSize(),
+                                     NamedColor::blue, m_travelCard));
+    m_travelTitle = new ThemedLabel(QString(), FontRole::caption, std::nullopt, m_travelCard);
+    m_travelTitle->setObjectName(QStringLiteral("travelTitleLabel"));
+    m_travelTitle->setFontRole(FontRole::caption, QFont::Bold);
+    first->addWidget(m_travelTitle);
+    first->addStretch(1);
+    column->addLayout(first);
+
+    m_travelArrivalRow = new QWidget(m_travelCard);
+    auto *second = new QHBoxLayout(m_travelArrivalRow);
+    second->setContentsMargins(0, 0, 0, 0);
+    second->setSpacing(4);
+    second->addWidget(new ThemedLabel(QStringLiteral("Arriving in:"), FontRole::caption2,
+                                      NamedColor::secondary, m_travelArrivalRow));
+    m_travelCountdown =
+        new ThemedLabel(QString(), FontRole::caption, NamedColor::blue, m_travelArrivalRow);
+    m_travelCountdown->setObjectName(QStringLiteral("travelCountdownLabel"));
+    second->addWidget(m_travelCountdown);
+    second->addStretch(1);
+    column->addWidget(m_travelArrivalRow);
+    return m_travelCard;
+}
+
+QWidget *StatusScreen::buildBars() {
+    m_bars = new QWidget;
+    m_bars->setObjectName(QStringLiteral("barsWidget"));
+    auto *column = new QVBoxLayout(m_bars);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    for (const BarSpec &spec : barSpecs) {
+        auto *bar = new ProgressBarView(QString::fromLatin1(spec.label), spec.color,
+                                        QString::fromLatin1(spec.icon), m_context.tick, m_bars);
+        bar->setObjectName(QString::fromLatin1(spec.objectName));
+        column->addWidget(bar);
+        m_barViews.append(bar);
+    }
+    return m_bars;
+}
+
+QWidget *StatusScreen::buildCooldowns() {
+    m_cooldowns = new QWidget;
+    m_cooldowns->setObjectName(QStringLiteral("cooldownsWidget"));
+    auto *column = new QVBoxLayout(m_cooldowns);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(new Divider(m_cooldowns));
+    column->addWidget(sectionTitle(QStringLiteral("Cooldowns"), m_cooldowns));
+
+    // Both rows exist; the live one is shown once the poll time is known.
+    m_staticCooldownRow = new QWidget(m_cooldowns);
+    m_liveCooldownRow = new QWidget(m_cooldowns);
+    auto *staticRow = new QHBoxLayout(m_staticCooldownRow);
+    auto *liveRow = new QHBoxLayout(m_liveCooldownRow);
+    for (auto *row : {staticRow, liveRow}) {
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(16);
+    }
+    for (const char *label : cooldownLabels) {
+        const QString text = QString::fromLatin1(label);
+        auto *still = new CooldownItem(text, m_staticCooldownRow);
+        still->setObjectName(text.toLower() + QStringLiteral("CooldownWidget"));
+        staticRow->addWidget(still, 1);
+        m_staticCooldowns.append(still);
+        auto *live = new LiveCooldownItem(text, m_context.tick, m_liveCooldownRow);
+        live->setObjectName(text.toLower() + QStringLiteral("LiveCooldownWidget"));
+        liveRow->addWidget(live, 1);
+        m_liveCooldowns.append(live);
+    }
+    column->addWidget(m_staticCooldownRow);
+    column->addWidget(m_liveCooldownRow);
+    return m_cooldowns;
+}
+
+QWidget *StatusScreen::buildMessagesButton() {
+    m_messagesButton = new SymbolButton(QString());
+    m_messagesButton->setObjectName(QStringLiteral("messagesButton"));
+    m_messagesButton->setSymbol(QStringLiteral("envelope.fill"), captionSymbolSize(),
+                                NamedColor::blue);
+    m_messagesButton->setFontRole(FontRole::caption);
+    m_messagesButton->setPadding({10, 6, 10, 6});
+    m_messagesButton->setFill(ThemeFill::tint(NamedColor::blue, TintRole::softFill));
+    m_messagesButton->setCornerRadius(6);
+    m_messagesButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    connect(m_messagesButton, &SymbolButton::clicked, this, [this] {
+        if (const auto url = m_context.site.page(QStringLiteral("messages.php")))
+            m_context.opener.open(*url);
+    });
+    return m_messagesButton;
+}
+
+QWidget *StatusScreen::buildQuickLinks() {
+    auto *section = new QWidget;
+    section->setObjectName(QStringLiteral("quickLinksWidget"));
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(new Divider(section));
+    column->addWidget(sectionTitle(QStringLiteral("Quick Links"), section));
+    m_linksGrid = new QGridLayout;
+    m_linksGrid->setVerticalSpacing(8);
+    m_linksGrid->setHorizontalSpacing(8);
+    for (int c = 0; c < 4; ++c)
+        m_linksGrid->setColumnStretch(c, 1);
+    column->addLayout(m_linksGrid);
+    return section;
+}
+
+QDateTime StatusScreen::fetchTime() const {
+    // lastUpdated also moves when a reply could not be read; the data shown is from the last
+    // applied reply, whose arrival is lastFetchTime.
+    const QDateTime fetched = m_context.state.lastFetchTime();
+    return fetched.isValid() ? fetched : m_context.state.lastUpdated();
+}
+
+void StatusScreen::sync() {
+    const AppState &state = m_context.state;
+    const auto &reply = state.data();
+    const QDateTime now = m_context.clock.now();
+    const bool haveTime = state.lastUpdated().isValid();
+
+    syncHeader();
+
+    const bool badges = reply && reply->status;
+    if (badges)
+        m_badges->setStatus(*reply->status, now);
+    m_badges->setVisible(badges && m_badges->hasBadges());
+
+    const bool chain = reply && reply->chain && haveTime;
+    m_chain->setChain(chain ? reply->chain : std::nullopt, fetchTime());
+    m_chain->setVisible(chain && m_chain->mode() != ChainView::Mode::none);
+
+    const std::optional<Travel> travel = reply ? reply->travel : std::nullopt;
+    const bool flying = travel && travel->isTraveling();
+    const bool abroad = travel && travel->isAbroad();
+    if (flying || abroad) {
+        const QString destination = travel->destination.value_or(QStringLiteral("Unknown"));
+        const QString title =
+            (flying ? QStringLiteral("Traveling to ") : QStringLiteral("In ")) + destination;
+        m_travelTitle->setText(title);
+        m_travelCard->setAccessibleName(title);
+        m_travelArrivalRow->setVisible(flying);
+        syncTravelCountdown();
+    }
+    m_travelCard->setVisible(flying || abroad);
+
+    const std::optional<Bars> bars = reply ? reply->bars() : std::nullopt;
+    if (bars) {
+        const Bar *values[] = {&bars->energy, &bars->nerve, &bars->happy, &bars->life};
+        for (int i = 0; i < 4; ++i) {
+            m_barViews[i]->setValues(values[i]->current, values[i]->maximum, values[i]->fulltime,
+                                     fetchTime());
+        }
+    }
+    m_bars->setVisible(bars.has_value());
+
+    const std::optional<Cooldowns> cooldowns = reply ? reply->cooldowns : std::nullopt;
+    if (cooldowns) {
+        const qint64 seconds[] = {cooldowns->drug, cooldowns->medical, cooldowns->booster};
+        for (int i = 0; i < 3; ++i) {
+            if (haveTime)
+                m_liveCooldowns[i]->setCooldown(seconds[i], fetchTime());
+            else
+                m_staticCooldowns[i]->setSeconds(seconds[i]);
+        }
+    }
+    m_staticCooldownRow->setVisible(!haveTime);
+    m_liveCooldownRow->setVisible(haveTime);
+    m_cooldowns->setVisible(cooldowns.has_value());
+
+    const qint64 unread = reply ? reply->unreadMessagesCount() : 0;
+    if (unread >= 1) {
+        const QString text = QString::number(unread) + QStringLiteral(" unread messages");
+        if (m_messagesButton->text() != text) {
+            m_messagesButton->setText(text);
+            m_messagesButton->setAccessibleName(text);
+        }
+    }
+    m_messagesButton->setVisible(unread >= 1);
+
+    const QList<TornEvent> events = reply ? reply->recentEvents() : QList<TornEvent>{};
+    if (!events.isEmpty())
+        m_events->setEvents(events, now);
+    m_events->setVisible(!events.isEmpty());
+}
+
+void StatusScreen::syncHeader() {
+    const auto &reply = m_context.state.data();
+    const bool named = reply && reply->name && reply->playerId;
+    if (named) {
+        m_nameLabel->setText(*reply->name);
+        m_idLabel->setText(QLatin1Char('[') + QString::number(*reply->playerId) + QLatin1Char(']'));
+    }
+    m_nameBlock->setVisible(named);
+    m_fallbackTitle->setVisible(!named);
+}
+
+void StatusScreen::syncLoading() {
+    const bool loading = m_context.state.isLoading();
+    m_refreshButton->setVisible(!loading);
+    m_spinner->setVisible(loading);
+}
+
+void StatusScreen::syncError() {
+    const auto &error = m_context.state.errorMsg();
+    if (error)
+        m_errorLabel->setText(*error);
+    m_errorRow->setVisible(error.has_value());
+}
+
+void StatusScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    syncTravelCountdown();
+}
+
+void StatusScreen::syncTravelCountdown() {
+    // The flight countdown changes every second even while the panel is hidden; a hidden
+    // screen catches up when it is shown again.
+    if (!isVisible())
+        return;
+    const QString text = CooldownItem::formatTime(m_context.state.travelSecondsRemaining());
+    setTickingText(*m_travelCountdown, text);
+    const auto &reply = m_context.state.data();
+    const bool flying = reply && reply->travel && reply->travel->isTraveling();
+    setAccessibleValue(*m_travelCard, flying ? text : QString());
+}
+
+void StatusScreen::syncQuickLinks() {
+    const QList<KeyboardShortcut> &shortcuts = m_context.shortcuts.shortcuts();
+    qDeleteAll(m_linkButtons);
+    m_linkButtons.clear();
+    for (int i = 0; i < shortcuts.size(); ++i) {
+        const KeyboardShortcut &shortcut = shortcuts.at(i);
+        auto *button = new SymbolButton(shortcut.name);
+        button->setObjectName(QStringLiteral("quickLinkButton"));
+        button->setFontRole(FontRole::caption2);
+        button->setPadding({6, 4, 6, 4});
+        button->setFill(ThemeFill::tint(NamedColor::accent, TintRole::softFill));
+        button->setCornerRadius(4);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        button->setMinimumWidth(10);
+        button->setAccessibleName(shortcut.name);
+        button->setToolTip(shortcut.name);
+        const QString url = shortcut.url;
+        connect(button, &SymbolButton::clicked, this,
+                [this, url] { m_context.shortcuts.openURL(url); });
+        m_linksGrid->addWidget(button, i / 4, i % 4);
+        m_linkButtons.append(button);
+    }
+}
+
+} // namespace quillmere

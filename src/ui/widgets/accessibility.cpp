@@ -1,0 +1,182 @@
+#include "ui/widgets/accessibility.h"
+
+#include "ui/widgets/segmentedcontrol.h"
+#include "ui/widgets/symbolbutton.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QPointer>
+
+namespace quillmere {
+
+namespace {
+
+class SegmentAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    SegmentAccessible(SegmentedControl *control, int index)
+        : m_control(control)
+        , m_index(index) {}
+
+    bool isValid() const override { return m_control && m_index < m_control->labels().size(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override {
+        return m_control ? m_control->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface *parent() const override {
+        return QAccessible::queryAccessibleInterface(m_control);
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *focusChild() const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override {
+        if (!isValid() || t != QAccessible::Name)
+            return {};
+        return m_control->labels().at(m_index);
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        const QRect local = m_control->segmentRect(m_index);
+        return {m_control->mapToGlobal(local.topLeft()), local.size()};
+    }
+    QAccessible::Role role() const override { return QAccessible::RadioButton; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid())
+            return s;
+        s.checkable = true;
+        s.checked = m_control->currentIndex() == m_index;
+        s.disabled = !m_control->isEnabled();
+        s.invisible = !m_control->isVisible();
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface
+                   ? static_cast<QAccessibleActionInterface *>(this)
+                   : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override {
+        if (isValid() && name == pressAction())
+            m_control->activate(m_index);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<SegmentedControl> m_control;
+    int m_index;
+};
+
+class SegmentedControlAccessible final : public QAccessibleWidget {
+public:
+    explicit SegmentedControlAccessible(SegmentedControl *control)
+        : QAccessibleWidget(control, QAccessible::Grouping) {}
+
+    int childCount() const override { return int(control()->labels().size()); }
+    QAccessibleInterface *child(int index) const override {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        while (m_children.size() <= index)
+            m_children.append(0);
+        if (!m_children.at(index)) {
+            m_children[index] =
+                QAccessible::registerAccessibleInterface(new SegmentAccessible(control(), index));
+        }
+        return QAccessible::accessibleInterface(m_children.at(index));
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        for (int i = 0; i < m_children.size(); ++i) {
+            if (m_children.at(i) && QAccessible::accessibleInterface(m_children.at(i)) == child)
+                return i;
+        }
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override {
+        const QPoint local = control()->mapFromGlobal(QPoint(x, y));
+        for (int i = 0; i < childCount(); ++i) {
+            if (control()->segmentRect(i).contains(local))
+                return child(i);
+        }
+        return nullptr;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            const QString name = QAccessibleWidget::text(t);
+            if (!name.isEmpty())
+                return name;
+        }
+        if (t == QAccessible::Value) {
+            const int current = control()->currentIndex();
+            return current >= 0 ? control()->labels().at(current) : QString();
+        }
+        return QAccessibleWidget::text(t);
+    }
+    ~SegmentedControlAccessible() override {
+        for (QAccessible::Id id : std::as_const(m_children)) {
+            if (id)
+                QAccessible::deleteAccessibleInterface(id);
+        }
+    }
+
+private:
+    SegmentedControl *control() const { return static_cast<SegmentedControl *>(widget()); }
+    mutable QList<QAccessible::Id> m_children;
+};
+
+class SymbolButtonAccessible final : public QAccessibleWidget {
+public:
+    explicit SymbolButtonAccessible(SymbolButton *button)
+        : QAccessibleWidget(button, QAccessible::Button) {
+        addControllingSignal(QStringLiteral("clicked(bool)"));
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return button()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = button()->isCheckable();
+        s.checked = button()->isChecked();
+        s.pressed = button()->isDown();
+        return s;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override {
+        if (name == pressAction())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+};
+
+QAccessibleInterface *factory(const QString &, QObject *object) {
+    if (auto *control = qobject_cast<SegmentedControl *>(object))
+        return new SegmentedControlAccessible(control);
+    if (auto *button = qobject_cast<SymbolButton *>(object))
+        return new SymbolButtonAccessible(button);
+    return nullptr;
+}
+
+} // namespace
+
+void installAccessibleInterfaces() {
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace quillmere

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QAccessible>
+#include <QString>
+
+class QWidget;
+
+namespace quillmere {
+
+// Painted widgets (bars, badges, cards) tell screen readers what they show: a role, the name set
+// with setAccessibleName(), and a value text such as "150/150". Call first, before
+// setAccessibleName(): Qt keeps the interface it makes on the first accessibility call.
+void makeValueAccessible(QWidget &widget, QAccessible::Role role);
+// Changes the value text and tells an active screen reader.
+void setAccessibleValue(QWidget &widget, const QString &value);
+QString accessibleValue(const QWidget &widget);
+
+} // namespace quillmere

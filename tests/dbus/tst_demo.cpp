@@ -1,0 +1,138 @@
+// `quillmere --demo`: the sample data reads as a live account, every part of the app has data,
+// and nothing is written to the user's folders.
+#include "app/demo/demonetworksession.h"
+#include "app/demo/demoservices.h"
+#include "core/model/tornresponse.h"
+#include "core/state/menubarlabel.h"
+#include "support/fakeclock.h"
+#include "ui/window/panelwindow.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quillmere;
+
+namespace {
+
+// Every file and folder under the user's home and XDG folders, with size and modification time.
+QStringList userFolderTree() {
+    QStringList entries;
+    for (const char *variable :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const QString root = qEnvironmentVariable(variable);
+        if (root.isEmpty())
+            continue;
+        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            entries.append(info.filePath() + QLatin1Char(' ') + QString::number(info.size()) +
+                           QLatin1Char(' ') +
+                           QString::number(info.lastModified().toMSecsSinceEpoch()));
+        }
+    }
+    entries.sort();
+    return entries;
+}
+
+TornResponse decodedAt(const DemoNetworkSession &session, const QDateTime &now) {
+    return decodeTornResponse(session.userReply(now)).value_or(TornResponse{});
+}
+
+} // namespace
+
+class TestDemo : public QObject {
+    Q_OBJECT
+    // Folders of our own: other tests of the run write to the shared ones at the same time.
+    QTemporaryDir m_home;
+private Q_SLOTS:
+    void initTestCase();
+    void sampleRunsLive();
+    void everyPartHasDataAndNothingIsWritten();
+};
+
+void TestDemo::initTestCase() {
+    QVERIFY(m_home.isValid());
+    for (const char *variable :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const QString folder = m_home.filePath(QString::fromLatin1(variable));
+        QVERIFY(QDir().mkpath(folder));
+        qputenv(variable, folder.toLocal8Bit());
+    }
+}
+
+void TestDemo::sampleRunsLive() {
+    FakeClock clock;
+    const DemoNetworkSession session(clock);
+    const QDateTime start = clock.now();
+
+    const TornResponse first = decodedAt(session, start.addSecs(10));
+    QVERIFY(first.name);
+    QVERIFY(first.travel && first.travel->isTraveling());
+    QCOMPARE(first.travel->remainingSeconds(start.addSecs(10), start.addSecs(10)), 11 * 60 - 10);
+    QVERIFY(first.chain && first.chain->isActive());
+    QVERIFY(first.unreadMessagesCount() > 0);
+    QVERIFY(!first.recentEvents().isEmpty());
+    // Events happened before the reply, not in 1970.
+    QVERIFY(first.recentEvents().constFirst().timestamp > start.toSecsSinceEpoch() - 3600);
+
+    // Energy fills in the second minute and is spent again in the third: one "full" a minute.
+    QVERIFY(first.energy->current < first.energy->maximum);
+    const TornResponse second = decodedAt(session, start.addSecs(70));
+    QCOMPARE(second.energy->current, second.energy->maximum);
+    const TornResponse third = decodedAt(session, start.addSecs(130));
+    QVERIFY(third.energy->current < third.energy->maximum);
+
+    // After landing the player stays abroad a while, then flies again.
+    const TornResponse landed = decodedAt(session, start.addSecs(12 * 60));
+    QVERIFY(landed.travel->isAbroad() && !landed.travel->isTraveling());
+    const TornResponse again = decodedAt(session, start.addSecs(17 * 60));
+    QVERIFY(again.travel->isTraveling());
+    // The chain never stands still and never breaks.
+    const qint64 chainNow = first.chain->timeoutRemaining(start.addSecs(10), start.addSecs(10));
+    const TornResponse later = decodedAt(session, start.addSecs(40));
+    QCOMPARE(later.chain->timeoutRemaining(start.addSecs(40), start.addSecs(40)), chainNow - 30);
+    QVERIFY(chainNow > 0);
+}
+
+void TestDemo::everyPartHasDataAndNothingIsWritten() {
+    const QStringList before = userFolderTree();
+    {
+        DemoServices services;
+        AppState &state = services.appState();
+        const ScreenContext context{
+            state,           services.urlOpener(), services.settings(),      services.clock(),
+            services.site(), services.tick(),      state.shortcutsManager(), services.loginItem()};
+        PanelWindow panel(context, services.apiKeys(), {});
+        panel.setHeaderBadge(QStringLiteral("Demo"));
+        panel.setPopup(false);
+        panel.show();
+        QTRY_VERIFY_WITH_TIMEOUT(state.lastUpdated().isValid() && !state.isLoading(), 10000);
+        QVERIFY(!state.errorMsg());
+        QVERIFY(state.data() && state.data()->name);
+        QVERIFY(state.moneyData());
+        QVERIFY(state.battleStats() && state.battleStats()->total > 0);
+        QVERIFY(state.recentAttacks() && state.recentAttacks()->size() >= 5);
+        QTRY_VERIFY_WITH_TIMEOUT(state.factionData().has_value(), 5000);
+        QCOMPARE(state.watchlistItems().size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(state.watchlistItems().constFirst().lowestPrice > 0, 5000);
+        QVERIFY(menuBarContent(state.data(), state.errorMsg(), state.travelSecondsRemaining())
+                    .text.has_value());
+        auto *badge = panel.findChild<QWidget *>(QStringLiteral("headerBadgeLabel"));
+        QVERIFY(badge && badge->isVisible());
+        for (AppTab tab : allAppTabs) {
+            panel.setCurrentTab(tab);
+            QCoreApplication::processEvents();
+            QVERIFY(!panel.grab().isNull());
+        }
+    }
+    QCOMPARE(userFolderTree(), before);
+}
+
+QTEST_MAIN(TestDemo)
+#include "tst_demo.moc"

@@ -1,0 +1,180 @@
+#include "core/state/statusreport.h"
+#include "support/fixtures.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace quillmere;
+
+namespace {
+
+const QDateTime fetched = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc());
+
+// The captured "okay at home" reply, with some members replaced.
+TornResponse reply(const QJsonObject &overrides = {}) {
+    QJsonObject object =
+        QJsonDocument::fromJson(loadFixture(QStringLiteral("user-combined-okay.json"))).object();
+    for (auto it = overrides.begin(); it != overrides.end(); ++it)
+        object.insert(it.key(), it.value());
+    const auto decoded = decodeTornResponse(object);
+    if (!decoded)
+        qWarning("fixture did not decode");
+    return decoded.value_or(TornResponse{});
+}
+
+QJsonObject flying(qint64 secondsLeftAtFetch) {
+    const qint64 landing = fetched.toSecsSinceEpoch() + secondsLeftAtFetch;
+    return {{QStringLiteral("travel"),
+             QJsonObject{{QStringLiteral("destination"), QStringLiteral("Mexico")},
+                         {QStringLiteral("timestamp"), landing},
+                         {QStringLiteral("departed"), landing - 1560},
+                         {QStringLiteral("time_left"), secondsLeftAtFetch}}}};
+}
+
+QJsonObject statusState(const QString &state, qint64 secondsLeft) {
+    return {{QStringLiteral("status"),
+             QJsonObject{{QStringLiteral("description"), state},
+                         {QStringLiteral("details"), QString()},
+                         {QStringLiteral("state"), state},
+                         {QStringLiteral("color"), QStringLiteral("red")},
+                         {QStringLiteral("until"), fetched.toSecsSinceEpoch() + secondsLeft}}}};
+}
+
+QJsonObject abroad() {
+    return {{QStringLiteral("travel"),
+             QJsonObject{{QStringLiteral("destination"), QStringLiteral("Japan")},
+                         {QStringLiteral("timestamp"), fetched.toSecsSinceEpoch() - 100},
+                         {QStringLiteral("departed"), fetched.toSecsSinceEpoch() - 9000},
+                         {QStringLiteral("time_left"), 0}}}};
+}
+
+QJsonObject merged(QJsonObject a, const QJsonObject &b) {
+    for (auto it = b.begin(); it != b.end(); ++it)
+        a.insert(it.key(), it.value());
+    return a;
+}
+
+QJsonObject status(const QJsonObject &overrides, qint64 secondsAfterFetch,
+                   std::optional<QString> error = std::nullopt) {
+    StatusInputs inputs{reply(overrides), fetched, fetched, std::move(error), 4};
+    return statusJson(inputs, fetched.addSecs(secondsAfterFetch));
+}
+
+} // namespace
+
+class TestStatusReport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void secondsCountFromTheReceiveInstant();
+    void everyMemberIsPresent();
+    void withoutDataMembersAreNull();
+    void waybarClass_data();
+    void waybarClass();
+    void waybarTextAndPercentage();
+    void nextCountdownEnd();
+};
+
+void TestStatusReport::secondsCountFromTheReceiveInstant() {
+    const QJsonObject overrides = merged(flying(600), {});
+    const QJsonObject first = status(overrides, 10);
+    const QJsonObject second = status(overrides, 11);
+    const auto travelLeft = [](const QJsonObject &s) {
+        return s[QStringLiteral("travel")][QStringLiteral("secondsLeft")].toInteger();
+    };
+    QCOMPARE(travelLeft(first), 590);
+    QCOMPARE(travelLeft(second), 589);
+    // The captured cooldowns read 12120 / 7592 / 11543 at the fetch.
+    QCOMPARE(second[QStringLiteral("cooldowns")][QStringLiteral("drug")].toInteger(), 12109);
+    QCOMPARE(second[QStringLiteral("cooldowns")][QStringLiteral("medical")].toInteger(), 7581);
+    // Energy 125/150 is full 2963 s after the fetch.
+    QCOMPARE(
+        second[QStringLiteral("bars")][QStringLiteral("energy")][QStringLiteral("fullInSeconds")]
+            .toInteger(),
+        2952);
+    // Long after: nothing goes below zero.
+    const QJsonObject late = status(overrides, 20000);
+    QCOMPARE(travelLeft(late), 0);
+    QCOMPARE(late[QStringLiteral("cooldowns")][QStringLiteral("drug")].toInteger(), 0);
+}
+
+void TestStatusReport::everyMemberIsPresent() {
+    const QJsonObject s = status(flying(600), 0);
+    for (const char *member : {"name", "playerId", "bars", "cooldowns", "travel", "status", "chain",
+                               "unreadMessages", "lastUpdated", "error", "apiRequestsLastMinute"})
+        QVERIFY2(s.contains(QLatin1String(member)), member);
+    QCOMPARE(s[QStringLiteral("name")].toString(), QStringLiteral("microdust"));
+    QCOMPARE(s[QStringLiteral("playerId")].toInteger(), 2587304);
+    QCOMPARE(s[QStringLiteral("travel")][QStringLiteral("arrivesAt")].toString(),
+             QStringLiteral("2023-11-14T22:23:20Z"));
+    QCOMPARE(s[QStringLiteral("lastUpdated")].toString(), QStringLiteral("2023-11-14T22:13:20Z"));
+    QVERIFY(s[QStringLiteral("error")].isNull());
+    for (const char *bar : {"energy", "nerve", "happy", "life"}) {
+        const QJsonObject b = s[QStringLiteral("bars")][QLatin1String(bar)].toObject();
+        QVERIFY2(b.contains(QStringLiteral("current")) && b.contains(QStringLiteral("maximum")) &&
+                     b.contains(QStringLiteral("fullInSeconds")),
+                 bar);
+    }
+}
+
+void TestStatusReport::withoutDataMembersAreNull() {
+    const QJsonObject s = statusJson(
+        StatusInputs{std::nullopt, {}, {}, QStringLiteral("API Key required"), {}}, fetched);
+    QVERIFY(s[QStringLiteral("name")].isNull());
+    QVERIFY(s[QStringLiteral("travel")].isNull());
+    QVERIFY(s[QStringLiteral("bars")][QStringLiteral("energy")].isNull());
+    QVERIFY(s[QStringLiteral("lastUpdated")].isNull());
+    QCOMPARE(s[QStringLiteral("error")].toString(), QStringLiteral("API Key required"));
+    QVERIFY(!s.contains(QStringLiteral("apiRequestsLastMinute")));
+    const QJsonObject bar = waybarJson(s);
+    QCOMPARE(bar[QStringLiteral("class")].toArray(),
+             (QJsonArray{QStringLiteral("okay"), QStringLiteral("error")}));
+    QCOMPARE(bar[QStringLiteral("percentage")].toInt(), 0);
+    QCOMPARE(statusSummary(s), QStringLiteral("Error: API Key required"));
+}
+
+void TestStatusReport::waybarClass_data() {
+    QTest::addColumn<QJsonObject>("overrides");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("at home") << QJsonObject{} << "okay";
+    QTest::newRow("flying") << flying(600) << "flying";
+    QTest::newRow("just landed abroad") << abroad() << "abroad";
+    QTest::newRow("hospital") << statusState(QStringLiteral("Hospital"), 900) << "hospital";
+    QTest::newRow("jail") << statusState(QStringLiteral("Jail"), 900) << "jail";
+    // In hospital abroad: the state the player is stuck in wins over where they are.
+    QTest::newRow("hospital abroad")
+        << merged(abroad(), statusState(QStringLiteral("Hospital"), 60)) << "hospital";
+}
+
+void TestStatusReport::waybarClass() {
+    QFETCH(QJsonObject, overrides);
+    QFETCH(QString, expected);
+    QCOMPARE(waybarJson(status(overrides, 1))[QStringLiteral("class")].toString(), expected);
+    const QJsonObject failing = waybarJson(status(overrides, 1, QStringLiteral("Network error")));
+    QCOMPARE(failing[QStringLiteral("class")].toArray(),
+             (QJsonArray{expected, QStringLiteral("error")}));
+}
+
+void TestStatusReport::waybarTextAndPercentage() {
+    const QJsonObject home = waybarJson(status({}, 0));
+    QCOMPARE(home[QStringLiteral("text")].toString(), QStringLiteral("\u26A1 125/150"));
+    QCOMPARE(home[QStringLiteral("percentage")].toInt(), 83);
+    QVERIFY(home[QStringLiteral("tooltip")].toString().contains(QStringLiteral("Energy: 125/150")));
+
+    const QJsonObject plane = waybarJson(status(flying(754), 0));
+    QCOMPARE(plane[QStringLiteral("text")].toString(),
+             QStringLiteral("\u2708\uFE0F\U0001F1F2\U0001F1FD12:34"));
+    QVERIFY(plane[QStringLiteral("tooltip")].toString().contains(
+        QStringLiteral("Flying to Mexico, lands in 12:34")));
+}
+
+void TestStatusReport::nextCountdownEnd() {
+    QCOMPARE(secondsToNextCountdownEnd(status(flying(90), 0)), std::optional<qint64>(90));
+    // At home the soonest is nerve filling (2663 s), before energy (2963 s) or any cooldown.
+    QCOMPARE(secondsToNextCountdownEnd(status({}, 0)), std::optional<qint64>(2663));
+    QCOMPARE(secondsToNextCountdownEnd(statusJson(StatusInputs{}, fetched)), std::nullopt);
+}
+
+QTEST_GUILESS_MAIN(TestStatusReport)
+#include "tst_statusreport.moc"
