@@ -211,7 +211,8 @@ int run(bool json) {
         QCoreApplication::exec();
 
     const bool applied = state.data().has_value() && !state.errorMsg().has_value();
-    // Where the key came from when no keyring could take it, as the settings screen says.
+    // Where the key came from when no keyring could take it, or why there is none (a locked
+    // keyring), as the settings screen says.
     const QString keyNotice = services.apiKeys().keyringNotice();
     if (json) {
         QJsonObject summary = summarize(state);
@@ -223,8 +224,10 @@ int run(bool json) {
         if (!keyNotice.isEmpty())
             std::fprintf(stdout, "Key: %s\n", qUtf8Printable(keyNotice));
     }
+    // A locked keyring is why there is no key: say so rather than ask for one.
+    const bool locked = services.apiKeys().isKeyringLocked() && !state.hasApiKey();
     if (!applied)
-        std::fprintf(stderr, "%s\n", qUtf8Printable(state.errorText()));
+        std::fprintf(stderr, "%s\n", qUtf8Printable(locked ? keyNotice : state.errorText()));
     return applied ? 0 : 1;
 }
 

@@ -19,7 +19,8 @@ public:
     const ApiKeyStore &apiKeys() const { return m_user.apiKeys; }
 
 private:
-    UserServices m_user;
+    // A terminal command puts up no unlock prompt; it says the keyring is locked.
+    UserServices m_user{UserServices::Prompting::never};
     SharedTick m_tick;
     SilentNotifier m_notifier;
     SilentSoundPlayer m_sound;

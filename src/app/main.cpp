@@ -45,7 +45,7 @@ Options parseOptions(const QStringList &arguments) {
         QStringLiteral("demo"),
         QStringLiteral("Run on built-in sample data: no key, no network, nothing saved."));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
-                                     QStringLiteral("With --check: also print diagnostic lines."));
+                                     QStringLiteral("Also print diagnostic lines."));
     parser.addOptions({check, status, json, waybar, verbose, demo});
     // parse() rather than process(): the GUI must accept Qt's own options (-session from the
     // session manager, -platform, -display), which QApplication takes out later.
@@ -86,10 +86,12 @@ int main(int argc, char **argv) {
         options = parseOptions(arguments);
     }
 
+    // Info lines are opt-in (--verbose, or QT_LOGGING_RULES, which wins over this): the tray app
+    // runs all day and would write several lines every poll.
+    if (!options.verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("com.quillmere.*.info=false"));
     if (options.check) {
         QCoreApplication app(argc, argv);
-        if (!options.verbose)
-            QLoggingCategory::setFilterRules(QStringLiteral("com.quillmere.*.info=false"));
         return quillmere::CheckCommand::run(options.json);
     }
     if (options.status) {

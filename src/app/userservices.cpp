@@ -1,12 +1,25 @@
 #include "app/userservices.h"
 
+#include "core/util/logging.h"
+#include "platform/keyring/qtkeychaincredentialstore.h"
+
 namespace quillmere {
 
-UserServices::UserServices()
+UserServices::UserServices(Prompting prompting)
     : settings(SettingsStore::defaultFilePath(), clock)
-    , keyring(QStringLiteral("quillmere"))
-    , apiKeys(keyring, settings) {
+    , keyring(makeCredentialStore(QStringLiteral("quillmere"), QDBusConnection::sessionBus(),
+                                  prompting))
+    , apiKeys(*keyring, settings) {
     apiKeys.load();
+}
+
+std::unique_ptr<CredentialStore> UserServices::makeCredentialStore(const QString &service,
+                                                                   const QDBusConnection &bus,
+                                                                   Prompting prompting) {
+    if (SecretServiceClient::isAvailable(bus))
+        return std::make_unique<SecretServiceCredentialStore>(service, bus, prompting);
+    qCInfo(lcKeyring, "No Secret Service on the session bus; trying QtKeychain");
+    return std::make_unique<QtKeychainCredentialStore>(service);
 }
 
 } // namespace quillmere

@@ -1,21 +1,33 @@
 #pragma once
 
 #include "core/api/qtnetworksession.h"
+#include "core/services/credentialstore.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
 #include "core/util/clock.h"
-#include "platform/keyring/qtkeychaincredentialstore.h"
+#include "platform/keyring/secretservicecredentialstore.h"
+
+#include <QDBusConnection>
+
+#include <memory>
 
 namespace quillmere {
 
 // What every way of running needs: the clock, the user's own settings file and keyring (the key
 // starts loading at once) and the network.
 struct UserServices {
-    UserServices();
+    using Prompting = SecretServiceCredentialStore::Prompting;
+
+    explicit UserServices(Prompting prompting = Prompting::allowed);
+
+    // The Secret Service when the bus has one; QtKeychain otherwise (a desktop that offers only
+    // KWallet's own API).
+    static std::unique_ptr<CredentialStore>
+    makeCredentialStore(const QString &service, const QDBusConnection &bus, Prompting prompting);
 
     SystemClock clock;
     SettingsStore settings;
-    QtKeychainCredentialStore keyring;
+    std::unique_ptr<CredentialStore> keyring;
     ApiKeyStore apiKeys;
     QtNetworkSession network;
 };

@@ -1,4 +1,5 @@
 #include "platform/keyring/qtkeychaincredentialstore.h"
+#include "platform/keyring/secretservicecredentialstore.h"
 
 #include "support/dbussandbox.h"
 
@@ -72,6 +73,8 @@ const char *statusName(CredentialReadResult::Status status) {
         return "found";
     case CredentialReadResult::Status::NotFound:
         return "not-found";
+    case CredentialReadResult::Status::Locked:
+        return "locked";
     case CredentialReadResult::Status::Unavailable:
         return "unavailable";
     }
@@ -105,6 +108,7 @@ private Q_SLOTS:
     void servicesAreSeparate();
     void destroyedContextGetsNoAnswer();
     void noSecretServiceIsUnavailable();
+    void keysSavedByEitherStoreAreFoundByTheOther();
 
 private:
     QString m_service = uniqueService();
@@ -227,6 +231,34 @@ void TestKeyring::noSecretServiceIsUnavailable() {
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY2(!file.readAll().contains(firstKey.toUtf8()), qPrintable(file.fileName()));
     }
+}
+
+void TestKeyring::keysSavedByEitherStoreAreFoundByTheOther() {
+    // A key saved by an older version, through QtKeychain, must still be found, and the other way
+    // round for the fallback.
+    QtKeychainCredentialStore keychain(m_service);
+    SecretServiceCredentialStore secrets(m_service, QDBusConnection::sessionBus());
+
+    auto written = writeEntry(keychain, entry, firstKey);
+    QVERIFY(written && written->ok);
+    auto read = readEntry(secrets, entry);
+    QVERIFY(read);
+    QCOMPARE(read->status, CredentialReadResult::Status::Found);
+    QVERIFY(read->value == firstKey);
+
+    // Written over in place: QtKeychain reads the new key, not a stale twin.
+    written = writeEntry(secrets, entry, secondKey);
+    QVERIFY(written && written->ok);
+    read = readEntry(keychain, entry);
+    QVERIFY(read);
+    QCOMPARE(read->status, CredentialReadResult::Status::Found);
+    QVERIFY(read->value == secondKey);
+
+    written = removeEntry(secrets, entry);
+    QVERIFY(written && written->ok);
+    read = readEntry(keychain, entry);
+    QVERIFY(read);
+    QCOMPARE(read->status, CredentialReadResult::Status::NotFound);
 }
 
 int main(int argc, char **argv) {

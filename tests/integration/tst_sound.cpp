@@ -1,5 +1,6 @@
 #include "platform/sound/canberrasoundplayer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
@@ -11,6 +12,8 @@ class TestSound : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // First: it looks at what the process has loaded so far.
+    void libraryOpenedByTheFirstSoundThatPlays();
     void mapsToThemeEvents_data();
     void mapsToThemeEvents();
     void playsEveryChoice_data();
@@ -20,6 +23,31 @@ private Q_SLOTS:
     void storedNamesOutsideTableGiveNoSound();
     void failureIsReportedOnce();
 };
+
+namespace {
+
+bool canberraMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libcanberra.so");
+}
+
+} // namespace
+
+void TestSound::libraryOpenedByTheFirstSoundThatPlays() {
+    QVERIFY(!canberraMapped());
+    CanberraSoundPlayer player;
+    QCOMPARE(player.playSound(NotificationSound::None), std::nullopt);
+    QVERIFY(!player.isLoaded());
+    QVERIFY(!canberraMapped());
+
+    QCOMPARE(player.playSound(NotificationSound::defaultSound),
+             std::optional(CanberraSoundPlayer::Outcome::played));
+    QVERIFY(player.isLoaded());
+    QVERIFY(canberraMapped());
+    // Later sounds reuse what the first one opened.
+    QCOMPARE(player.playSound(NotificationSound::Glass),
+             std::optional(CanberraSoundPlayer::Outcome::played));
+}
 
 void TestSound::mapsToThemeEvents_data() {
     QTest::addColumn<NotificationSound>("sound");

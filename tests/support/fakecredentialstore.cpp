@@ -25,6 +25,8 @@ CredentialReadResult FakeCredentialStore::readResult(const QString &entry, Mode 
     if (mode == Mode::Unavailable) {
         result.status = CredentialReadResult::Status::Unavailable;
         result.error = m_failureReason;
+    } else if (mode == Mode::Locked) {
+        result.status = CredentialReadResult::Status::Locked;
     } else if (entries.contains(entry)) {
         result.status = CredentialReadResult::Status::Found;
         result.value = entries.value(entry);
@@ -46,7 +48,7 @@ void FakeCredentialStore::write(const QString &entry, const QString &value, QObj
                                 WriteDone done) {
     deliver(m_writeMode, context, [this, entry, value, done = std::move(done)] {
         CredentialWriteResult result;
-        if (m_writeMode == Mode::Unavailable) {
+        if (m_writeMode == Mode::Unavailable || m_writeMode == Mode::Locked) {
             result.error = m_failureReason;
         } else {
             result.ok = true;
@@ -60,7 +62,7 @@ void FakeCredentialStore::write(const QString &entry, const QString &value, QObj
 void FakeCredentialStore::remove(const QString &entry, QObject *context, WriteDone done) {
     deliver(m_writeMode, context, [this, entry, done = std::move(done)] {
         CredentialWriteResult result;
-        if (m_writeMode == Mode::Unavailable) {
+        if (m_writeMode == Mode::Unavailable || m_writeMode == Mode::Locked) {
             result.error = m_failureReason;
         } else {
             result.ok = true;
@@ -77,6 +79,17 @@ void FakeCredentialStore::releaseHeld() {
     for (const Held &entry : held) {
         if (entry.context)
             entry.answer();
+    }
+}
+
+void FakeCredentialStore::watchUnlocked(QObject *context, std::function<void()> fn) {
+    m_unlockWatchers.append({context, std::move(fn)});
+}
+
+void FakeCredentialStore::unlock() {
+    for (const Held &watcher : std::as_const(m_unlockWatchers)) {
+        if (watcher.context)
+            QTimer::singleShot(0, watcher.context.data(), watcher.answer);
     }
 }
 

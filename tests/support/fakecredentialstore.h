@@ -23,6 +23,7 @@ public:
         Answer,      // reads: Found or NotFound from the entries; writes: succeed
         Unavailable, // reads answer Unavailable; writes and removals fail
         Hold,        // nothing is answered until releaseHeld() (never, if it is not called)
+        Locked,      // reads answer Locked; writes and removals fail as a locked keyring does
     };
 
     explicit FakeCredentialStore(QObject *parent = nullptr);
@@ -43,11 +44,14 @@ public:
     int heldCount() const { return int(m_held.size()); }
     // Answers what is held, as the current modes and entries say (a mode still Hold: as Answer).
     void releaseHeld();
+    // The user unlocked the keyring: every live watcher hears it.
+    void unlock();
 
     void read(const QString &entry, QObject *context, ReadDone done) override;
     void write(const QString &entry, const QString &value, QObject *context,
                WriteDone done) override;
     void remove(const QString &entry, QObject *context, WriteDone done) override;
+    void watchUnlocked(QObject *context, std::function<void()> fn) override;
 
 private:
     struct Held {
@@ -64,6 +68,7 @@ private:
     int m_readCount = 0;
     QList<QString> m_written;
     QList<Held> m_held;
+    QList<Held> m_unlockWatchers;
 };
 
 } // namespace quillmere

@@ -49,6 +49,10 @@ private Q_SLOTS:
 
     void readingAtStart_data();
     void readingAtStart();
+    void lockedKeyring_data();
+    void lockedKeyring();
+    void unlockAfterTheUserChoseAKey();
+    void lockedAnswerAfterTimeout();
     void plainCopyRemovedOnlyAfterKeyringHasIt();
     void failedMigrationKeepsPlainCopy();
     void newKeyWithoutKeyringDropsStalePlainCopy();
@@ -141,6 +145,96 @@ void TestApiKeyStore::readingAtStart_data() {
                                 << QStringList();
     QTest::newRow("no keyring, plain copy")
         << true << true << false << plainKey << true << stillInFile << QStringList();
+}
+
+void TestApiKeyStore::lockedKeyring_data() {
+    QTest::addColumn<bool>("plainInFile");
+    QTest::addColumn<QString>("keyWhileLocked");
+    QTest::addColumn<QString>("noticeWhileLocked");
+
+    QTest::newRow("key only in the keyring")
+        << false << QString() << QStringLiteral("Your keyring is locked; unlock it to connect");
+    QTest::newRow("plain copy too")
+        << true << plainKey
+        << QStringLiteral("Your keyring is locked, so your API key stays in the settings file "
+                          "until it is unlocked.");
+}
+
+void TestApiKeyStore::lockedKeyring() {
+    QFETCH(bool, plainInFile);
+    QFETCH(QString, keyWhileLocked);
+    QFETCH(QString, noticeWhileLocked);
+
+    m_keyring->entries.insert(QStringLiteral("apiKey"), keyringKey);
+    if (plainInFile)
+        writePlainKey(plainKey);
+    m_keyring->setReadMode(Mode::Locked);
+    m_keyring->setWriteMode(Mode::Locked);
+
+    auto store = makeStore();
+    store->load();
+    QTRY_VERIFY(store->isReady());
+    settle();
+    // Locked is not "no key saved": it says so, and nothing is written or dropped meanwhile.
+    QCOMPARE(store->apiKey(), keyWhileLocked);
+    QCOMPARE(store->keyringNotice(), noticeWhileLocked);
+    QVERIFY(store->isKeyringLocked());
+    QCOMPARE(m_settings->plainApiKey().isEmpty(), !plainInFile);
+    QVERIFY(m_keyring->writtenValues().isEmpty());
+    QCOMPARE(m_keyring->entries.value(QStringLiteral("apiKey")), keyringKey);
+
+    // The user unlocks the keyring: it is read again and the stored key wins.
+    QSignalSpy changed(store.get(), &ApiKeyStore::apiKeyChanged);
+    m_keyring->setReadMode(Mode::Answer);
+    m_keyring->setWriteMode(Mode::Answer);
+    m_keyring->unlock();
+    QTRY_COMPARE(store->apiKey(), keyringKey);
+    settle();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(m_keyring->readCount(), 2);
+    QVERIFY(store->keyringNotice().isEmpty());
+    QVERIFY(!store->isKeyringLocked());
+    QVERIFY(m_settings->plainApiKey().isEmpty());
+
+    // Unlocking again reads nothing more.
+    m_keyring->unlock();
+    settle();
+    QCOMPARE(m_keyring->readCount(), 2);
+}
+
+void TestApiKeyStore::unlockAfterTheUserChoseAKey() {
+    m_keyring->entries.insert(QStringLiteral("apiKey"), keyringKey);
+    m_keyring->setReadMode(Mode::Locked);
+    auto store = makeStore();
+    store->load();
+    QTRY_VERIFY(store->isReady());
+    store->setApiKey(userKey);
+    settle();
+
+    m_keyring->setReadMode(Mode::Answer);
+    m_keyring->unlock();
+    settle();
+    QCOMPARE(store->apiKey(), userKey);
+    QCOMPARE(m_keyring->readCount(), 1);
+}
+
+void TestApiKeyStore::lockedAnswerAfterTimeout() {
+    m_keyring->setReadMode(Mode::Hold);
+    auto store = makeStore(10ms);
+    store->load();
+    QTRY_VERIFY(store->isReady());
+    QVERIFY(store->keyringNotice().startsWith(QStringLiteral("The keyring did not answer")));
+
+    // The answer that finally comes tells the user what to do.
+    m_keyring->setReadMode(Mode::Locked);
+    m_keyring->releaseHeld();
+    settle();
+    QCOMPARE(store->keyringNotice(),
+             QStringLiteral("Your keyring is locked; unlock it to connect"));
+    m_keyring->entries.insert(QStringLiteral("apiKey"), keyringKey);
+    m_keyring->setReadMode(Mode::Answer);
+    m_keyring->unlock();
+    QTRY_COMPARE(store->apiKey(), keyringKey);
 }
 
 void TestApiKeyStore::readingAtStart() {

@@ -160,6 +160,7 @@ private Q_SLOTS:
     void saveNeedsSomethingTyped();
     void fieldShowsTheStoredKeyMasked();
     void keyringNoticeShownOnlyWhenNoKeyringWorks();
+    void lockedKeyringNoticeUntilUnlocked();
 
     void refreshPicker_data();
     void refreshPicker();
@@ -255,6 +256,21 @@ void TestSettingsScreen::keyringNoticeShownOnlyWhenNoKeyringWorks() {
     QVERIFY(s.visible(QStringLiteral("keyringNoticeLabel")));
     QCOMPARE(s.find<ThemedLabel>(QStringLiteral("keyringNoticeLabel"))->text(),
              s.keys->keyringNotice());
+}
+
+void TestSettingsScreen::lockedKeyringNoticeUntilUnlocked() {
+    FakeCredentialStore locked;
+    locked.entries.insert(ApiKeyStore::entryName, AppStateHarness::testKey());
+    locked.setReadMode(FakeCredentialStore::Mode::Locked);
+    Screen s(Options().withKey(QString()).withKeyring(&locked));
+    QTRY_VERIFY(s.visible(QStringLiteral("keyringNoticeLabel")));
+    QCOMPARE(s.find<ThemedLabel>(QStringLiteral("keyringNoticeLabel"))->text(),
+             QStringLiteral("Your keyring is locked; unlock it to connect"));
+
+    locked.setReadMode(FakeCredentialStore::Mode::Answer);
+    locked.unlock();
+    QTRY_VERIFY(!s.visible(QStringLiteral("keyringNoticeLabel")));
+    QVERIFY(s.keys->apiKey() == AppStateHarness::testKey());
 }
 
 void TestSettingsScreen::refreshPicker_data() {

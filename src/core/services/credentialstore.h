@@ -8,7 +8,9 @@
 namespace quillmere {
 
 struct CredentialReadResult {
-    enum class Status { Found, NotFound, Unavailable };
+    // Locked: the keyring holds (or may hold) the entry but stays locked until the user unlocks
+    // it; that is not the same as NotFound.
+    enum class Status { Found, NotFound, Locked, Unavailable };
     Status status = Status::Unavailable;
     QString value;
     // Human readable reason when Unavailable; never contains the secret.
@@ -33,6 +35,12 @@ public:
     virtual void write(const QString &entry, const QString &value, QObject *context,
                        WriteDone done) = 0;
     virtual void remove(const QString &entry, QObject *context, WriteDone done) = 0;
+    // Runs fn on context's thread each time a locked keyring becomes unlocked, until context is
+    // destroyed. Stores that cannot tell never call it.
+    virtual void watchUnlocked(QObject *context, std::function<void()> fn) {
+        Q_UNUSED(context);
+        Q_UNUSED(fn);
+    }
 };
 
 } // namespace quillmere

@@ -35,6 +35,7 @@ ApiKeyStore::ApiKeyStore(CredentialStore &store, SettingsStore &settings,
     m_readTimer.setSingleShot(true);
     m_readTimer.setInterval(readTimeout);
     connect(&m_readTimer, &QTimer::timeout, this, &ApiKeyStore::readTimedOut);
+    m_store.watchUnlocked(this, [this] { keyringUnlocked(); });
 }
 
 ApiKeyStore::~ApiKeyStore() = default;
@@ -59,6 +60,7 @@ void ApiKeyStore::readAnswered(const CredentialReadResult &result) {
     // Each path settles the notice and the plain copy first and publishes the key last, so
     // whoever reacts to the key sees the rest already in place.
     const QString plain = m_settings.plainApiKey();
+    m_keyringLocked = result.status == CredentialReadResult::Status::Locked;
     switch (result.status) {
     case CredentialReadResult::Status::Found:
         // The keyring copy wins; a leftover plain copy only exposes a key.
@@ -71,6 +73,14 @@ void ApiKeyStore::readAnswered(const CredentialReadResult &result) {
         setNotice({});
         if (!plain.isEmpty())
             migratePlainKey(plain);
+        useKey(plain);
+        break;
+    case CredentialReadResult::Status::Locked:
+        // Not "no key": the key is most likely in there. Asked again once it is unlocked.
+        qCInfo(lcKeyring, "The keyring is locked");
+        setNotice(plain.isEmpty() ? text("Your keyring is locked; unlock it to connect")
+                                  : text("Your keyring is locked, so your API key stays in the "
+                                         "settings file until it is unlocked."));
         useKey(plain);
         break;
     case CredentialReadResult::Status::Unavailable:
@@ -99,6 +109,17 @@ void ApiKeyStore::readTimedOut() {
                               : text("The keyring did not answer, so your API key stays in the "
                                      "settings file until a keyring can hold it."));
     useKey(plain);
+}
+
+void ApiKeyStore::keyringUnlocked() {
+    // Only a read that found the keyring locked is repeated; a key the user chose stays.
+    if (!m_keyringLocked || m_userSetKey || m_rereading)
+        return;
+    m_rereading = true;
+    m_store.read(entryName, this, [this](const CredentialReadResult &result) {
+        m_rereading = false;
+        readAnswered(result);
+    });
 }
 
 void ApiKeyStore::setApiKey(const QString &key) {

@@ -42,6 +42,8 @@ public:
     void whenReady(QObject *context, std::function<void()> fn);
     // Empty while the keyring works; a user-facing sentence otherwise.
     QString keyringNotice() const { return m_notice; }
+    // The last read found the keyring locked; it is read again when the keyring unlocks.
+    bool isKeyringLocked() const { return m_keyringLocked; }
 
     static const QString entryName;
 
@@ -58,6 +60,7 @@ private:
 
     void readAnswered(const CredentialReadResult &result);
     void readTimedOut();
+    void keyringUnlocked();
     void useKey(const QString &key);
     void migratePlainKey(const QString &plain);
     void saveKey(const QString &key);
@@ -72,6 +75,8 @@ private:
     bool m_readTimedOut = false;
     // Set once the user chose a key: a late keyring answer must not replace it.
     bool m_userSetKey = false;
+    bool m_keyringLocked = false;
+    bool m_rereading = false;
     quint64 m_writeGeneration = 0;
     QString m_key;
     QString m_notice;

@@ -39,17 +39,22 @@ public:
     // The theme event a sound stands for; none for None.
     static std::optional<QString> eventIdForSound(NotificationSound sound);
     static QString bellEventId() { return QStringLiteral("bell"); }
+    // libcanberra is opened by the first sound that plays.
+    bool isLoaded() const;
 
 private:
     int playOnce(const QString &eventId);
     void reportFailure(const QString &eventId, int code);
 
+    struct Library;
     // Sounds still playing on canberra's threads; the context must outlive them.
     struct Playing;
     // Runs on a canberra thread once a sound has finished, failed or been cancelled.
     static void playbackEnded(ca_context *context, std::uint32_t id, int code, void *userdata);
 
     QByteArray m_driver;
+    std::unique_ptr<Library> m_library;
+    bool m_libraryMissing = false;
     ca_context *m_context = nullptr;
     std::shared_ptr<Playing> m_playing;
     bool m_reportedFailure = false;

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResource>
 
 #include <algorithm>
 #include <array>
@@ -98,7 +99,15 @@ const SymbolEntry *findSymbol(const QString &name) {
 QString symbolFamily() {
     // The font database belongs to the process, so one registration serves every caller.
     static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(symbolFontResourcePath());
+        // Registered from the resource's own bytes: the font database keeps what it is given,
+        // so a file read would hold a second copy for the life of the process.
+        const QResource resource(symbolFontResourcePath());
+        const QByteArray data =
+            resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                          qsizetype(resource.size()))
+                : resource.uncompressedData();
+        const int id = QFontDatabase::addApplicationFontFromData(data);
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (families.isEmpty()) {
             qWarning("Could not load the embedded icon font %s",

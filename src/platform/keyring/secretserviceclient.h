@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class QDBusPendingCall;
+class QDBusServiceWatcher;
+
+namespace quillmere {
+
+// The part of the freedesktop Secret Service API (org.freedesktop.secrets) a password needs,
+// asynchronous over QtDBus: GNOME Keyring, KeePassXC and recent KDE wallets serve it. Secrets
+// travel with the "plain" algorithm, which the API allows: only the user's own session bus sees
+// them. Every callback runs on this object's thread and never after it is destroyed; an empty
+// error means success. Error texts come from the service and never carry a secret.
+class SecretServiceClient final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SecretServiceClient)
+public:
+    using Attributes = QMap<QString, QString>;
+    using Paths = QList<QDBusObjectPath>;
+    using Done = std::function<void(const QString &error)>;
+
+    struct Secret {
+        QDBusObjectPath session;
+        QByteArray parameters;
+        QByteArray value;
+        QString contentType;
+    };
+
+    struct UnlockResult {
+        QString error;
+        // The user closed the prompt without unlocking.
+        bool dismissed = false;
+        // What the service reports as unlocked now.
+        Paths unlocked;
+    };
+
+    static const QString serviceName;
+
+    explicit SecretServiceClient(QDBusConnection bus, QObject *parent = nullptr);
+    ~SecretServiceClient() override;
+
+    // True when a Secret Service runs on the bus or the bus can start one.
+    static bool isAvailable(const QDBusConnection &bus);
+
+    void searchItems(
+        const Attributes &attributes,
+        std::function<void(const QString &error, const Paths &unlocked, const Paths &locked)> done);
+    // Unlocks the objects, through the service's prompt when it asks for one. `promptShown` runs
+    // when a prompt is up and the answer waits for the user; `done` once everything is settled.
+    void unlock(const Paths &objects, std::function<void()> promptShown,
+                std::function<void(const UnlockResult &)> done);
+    void getSecret(const QDBusObjectPath &item,
+                   std::function<void(const QString &error, const Secret &secret)> done);
+    // Stores a secret in `collection`; with `replace` an item with the same attributes is
+    // overwritten instead of doubled.
+    void createItem(const QDBusObjectPath &collection, const QString &label,
+                    const Attributes &attributes, const QByteArray &value,
+                    const QString &contentType, bool replace, Done done);
+    void deleteItem(const QDBusObjectPath &item, Done done);
+    // The collection behind the "default" alias; "/" when there is none.
+    void defaultCollection(std::function<void(const QString &error, const QDBusObjectPath &)> done);
+    // The collection's Locked property; an error counts as locked.
+    void collectionLocked(const QDBusObjectPath &collection,
+                          std::function<void(const QString &error, bool locked)> done);
+
+Q_SIGNALS:
+    // A collection was locked or unlocked, by us, another program or the user.
+    void collectionLockChanged(const QDBusObjectPath &collection, bool locked);
+
+private Q_SLOTS:
+    void promptCompleted(bool dismissed, const QDBusVariant &result, const QDBusMessage &message);
+    void propertiesChanged(const QString &interface, const QVariantMap &changed,
+                           const QStringList &invalidated, const QDBusMessage &message);
+
+private:
+    using PromptDone =
+        std::function<void(const QString &error, bool dismissed, const QDBusVariant &result)>;
+
+    void withSession(std::function<void(const QString &error)> then);
+    void runPrompt(const QDBusObjectPath &prompt, PromptDone done);
+    void finishPrompt(const QString &path, const QString &error, bool dismissed,
+                      const QDBusVariant &result);
+    void watch(const QDBusPendingCall &call, std::function<void(const QDBusPendingCall &)> then);
+    QDBusMessage methodCall(const QString &path, const QString &interface,
+                            const QString &method) const;
+
+    QDBusConnection m_bus;
+    QDBusServiceWatcher *m_ownerWatcher = nullptr;
+    QDBusObjectPath m_session;
+    bool m_sessionOpening = false;
+    QList<std::function<void(const QString &)>> m_sessionWaiters;
+    QHash<QString, PromptDone> m_prompts;
+};
+
+} // namespace quillmere
+
+Q_DECLARE_METATYPE(quillmere::SecretServiceClient::Secret)

@@ -1,0 +1,435 @@
+// The Secret Service store against a real gnome-keyring of its own, so the keyring can be locked
+// and unlocked without disturbing the other tests.
+#include "app/userservices.h"
+#include "core/settings/apikeystore.h"
+#include "core/settings/settingsstore.h"
+#include "platform/keyring/qtkeychaincredentialstore.h"
+#include "platform/keyring/secretservicecredentialstore.h"
+
+#include "support/keyringsandbox.h"
+#include "support/secretprompter.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+using namespace quillmere;
+using namespace std::chrono_literals;
+using Status = CredentialReadResult::Status;
+using Prompting = SecretServiceCredentialStore::Prompting;
+
+Q_DECLARE_METATYPE(Prompting)
+
+namespace {
+
+const QString entry = QStringLiteral("apiKey");
+const QString storedKey = QStringLiteral("TESTKEYSTORED01234");
+const QString otherKey = QStringLiteral("TESTKEYOTHER012345");
+const QString lockedNotice = QStringLiteral("Your keyring is locked; unlock it to connect");
+
+QStringList capturedMessages;
+QtMessageHandler previousHandler = nullptr;
+
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    capturedMessages.append(message);
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+QString uniqueService() {
+    return QStringLiteral("quillmere-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// One answer of the store, or none when it stays silent for the whole wait.
+template <typename Result> struct Answer {
+    QObject context;
+    std::optional<Result> result;
+    auto callback() {
+        return [this](const Result &answer) { result = answer; };
+    }
+    bool wait() {
+        return QTest::qWaitFor([this] { return result.has_value(); }, 15000);
+    }
+};
+
+std::optional<CredentialReadResult> readEntry(CredentialStore &store, const QString &name) {
+    Answer<CredentialReadResult> answer;
+    store.read(name, &answer.context, answer.callback());
+    answer.wait();
+    return answer.result;
+}
+
+std::optional<CredentialWriteResult> writeEntry(CredentialStore &store, const QString &value) {
+    Answer<CredentialWriteResult> answer;
+    store.write(entry, value, &answer.context, answer.callback());
+    answer.wait();
+    return answer.result;
+}
+
+std::optional<CredentialWriteResult> removeEntry(CredentialStore &store) {
+    Answer<CredentialWriteResult> answer;
+    store.remove(entry, &answer.context, answer.callback());
+    answer.wait();
+    return answer.result;
+}
+
+} // namespace
+
+class TestSecretService : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void writeReadOverwriteRemove();
+    void lockedKeyringIsNotMissingKey_data();
+    void lockedKeyringIsNotMissingKey();
+    void promptAnsweredLate();
+    void promptCompletion_data();
+    void promptCompletion();
+    void unlockedElsewhereWhilePromptWaits();
+    void writeWaitsForThePrompt_data();
+    void writeWaitsForThePrompt();
+    void removeFromLockedKeyring();
+    void watchersOfDestroyedContextsAreNotCalled();
+    void noLibsecretInTheProcess();
+    void qtKeychainOnlyWithoutSecretService();
+    void checkCommandSaysTheKeyringIsLocked();
+
+private:
+    std::unique_ptr<SecretServiceCredentialStore> makeStore(Prompting prompting) {
+        return std::make_unique<SecretServiceCredentialStore>(m_service, m_keyring.connection(),
+                                                              prompting);
+    }
+
+    KeyringSandbox m_keyring;
+    QString m_service;
+};
+
+void TestSecretService::initTestCase() {
+    previousHandler = qInstallMessageHandler(recordMessage);
+    QString error;
+    QVERIFY2(m_keyring.start(&error), qPrintable(error));
+    QVERIFY(!m_keyring.isLocked());
+}
+
+void TestSecretService::cleanupTestCase() {
+    qInstallMessageHandler(previousHandler);
+}
+
+void TestSecretService::init() {
+    capturedMessages.clear();
+    m_service = uniqueService();
+    if (m_keyring.isLocked())
+        QVERIFY(m_keyring.unlockWithPassword());
+}
+
+void TestSecretService::cleanup() {
+    for (const QString &message : std::as_const(capturedMessages)) {
+        for (const QString &key : {storedKey, otherKey})
+            QVERIFY2(!message.contains(key), "a log line holds the API key");
+    }
+}
+
+void TestSecretService::writeReadOverwriteRemove() {
+    auto store = makeStore(Prompting::allowed);
+    QCOMPARE(readEntry(*store, entry)->status, Status::NotFound);
+
+    auto written = writeEntry(*store, storedKey);
+    QVERIFY(written);
+    QVERIFY2(written->ok, qPrintable(written->error));
+    auto read = readEntry(*store, entry);
+    QVERIFY(read);
+    QCOMPARE(read->status, Status::Found);
+    QVERIFY(read->value == storedKey);
+
+    // Replaced in place, not doubled.
+    QVERIFY(writeEntry(*store, otherKey)->ok);
+    read = readEntry(*store, entry);
+    QVERIFY(read && read->status == Status::Found);
+    QVERIFY(read->value == otherKey);
+
+    // Another program's entry under the same service is another entry.
+    QCOMPARE(readEntry(*store, QStringLiteral("neverWritten"))->status, Status::NotFound);
+    QCOMPARE(readEntry(*makeStore(Prompting::allowed), entry)->status, Status::Found);
+
+    QVERIFY(removeEntry(*store)->ok);
+    read = readEntry(*store, entry);
+    QVERIFY(read);
+    QCOMPARE(read->status, Status::NotFound);
+    QVERIFY(read->value.isEmpty());
+    // Removing what is not there is not a failure.
+    QVERIFY(removeEntry(*store)->ok);
+}
+
+void TestSecretService::lockedKeyringIsNotMissingKey_data() {
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<Prompting>("prompting");
+    QTest::newRow("stored, prompt allowed") << true << Prompting::allowed;
+    QTest::newRow("stored, never prompt") << true << Prompting::never;
+    QTest::newRow("nothing stored, prompt allowed") << false << Prompting::allowed;
+    QTest::newRow("nothing stored, never prompt") << false << Prompting::never;
+}
+
+void TestSecretService::lockedKeyringIsNotMissingKey() {
+    QFETCH(bool, stored);
+    QFETCH(Prompting, prompting);
+    auto store = makeStore(prompting);
+    if (stored)
+        QVERIFY(writeEntry(*store, storedKey)->ok);
+    QVERIFY(m_keyring.lock());
+    QVERIFY(m_keyring.isLocked());
+
+    // No prompter can come up on this bus, so any prompt is dismissed at once.
+    const auto read = readEntry(*store, entry);
+    QVERIFY(read);
+    QCOMPARE(read->status, Status::Locked);
+    QVERIFY(read->value.isEmpty());
+    QVERIFY(m_keyring.isLocked());
+
+    QVERIFY(m_keyring.unlockWithPassword());
+    QCOMPARE(readEntry(*store, entry)->status, stored ? Status::Found : Status::NotFound);
+}
+
+void TestSecretService::promptAnsweredLate() {
+    auto store = makeStore(Prompting::allowed);
+    QVERIFY(writeEntry(*store, storedKey)->ok);
+    QVERIFY(m_keyring.lock());
+    SecretPrompter prompter;
+    QVERIFY(prompter.start(m_keyring.address()));
+
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("test.conf")));
+    ApiKeyStore keys(*store, settings);
+    QSignalSpy changed(&keys, &ApiKeyStore::apiKeyChanged);
+    keys.load();
+    // Ready at once with the reason, while the unlock prompt waits for the user.
+    QVERIFY(prompter.waitForPrompt());
+    QTRY_VERIFY(keys.isReady());
+    QVERIFY(keys.apiKey().isEmpty());
+    QCOMPARE(keys.keyringNotice(), lockedNotice);
+    QVERIFY(keys.isKeyringLocked());
+
+    // The user types the password long after the store gave its answer.
+    prompter.typePassword(KeyringSandbox::password);
+    QTRY_VERIFY(keys.apiKey() == storedKey);
+    QVERIFY(!m_keyring.isLocked());
+    QVERIFY(keys.keyringNotice().isEmpty());
+    QVERIFY(!keys.isKeyringLocked());
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(prompter.shown(), 1);
+}
+
+void TestSecretService::promptCompletion_data() {
+    QTest::addColumn<bool>("typePassword");
+    QTest::newRow("unlocked through the prompt") << true;
+    QTest::newRow("prompt cancelled") << false;
+}
+
+void TestSecretService::promptCompletion() {
+    QFETCH(bool, typePassword);
+    QVERIFY(m_keyring.lock());
+    SecretPrompter prompter;
+    QVERIFY(prompter.start(m_keyring.address()));
+    SecretServiceClient client(m_keyring.connection());
+    const QDBusObjectPath collection = m_keyring.defaultCollection();
+
+    bool shown = false;
+    std::optional<SecretServiceClient::UnlockResult> result;
+    client.unlock(
+        {collection}, [&] { shown = !result; },
+        [&](const SecretServiceClient::UnlockResult &r) { result = r; });
+    QVERIFY(prompter.waitForPrompt());
+    QVERIFY(shown);
+    QCoreApplication::processEvents();
+    QVERIFY(!result);
+
+    if (typePassword)
+        prompter.typePassword(KeyringSandbox::password);
+    else
+        prompter.cancel();
+    QTRY_VERIFY(result.has_value());
+    QVERIFY2(result->error.isEmpty(), qPrintable(result->error));
+    QCOMPARE(result->dismissed, !typePassword);
+    QCOMPARE(result->unlocked,
+             typePassword ? SecretServiceClient::Paths{collection} : SecretServiceClient::Paths{});
+    QCOMPARE(m_keyring.isLocked(), !typePassword);
+}
+
+void TestSecretService::unlockedElsewhereWhilePromptWaits() {
+    auto store = makeStore(Prompting::allowed);
+    QVERIFY(writeEntry(*store, storedKey)->ok);
+    QVERIFY(m_keyring.lock());
+    SecretPrompter prompter;
+    QVERIFY(prompter.start(m_keyring.address()));
+
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("test.conf")));
+    ApiKeyStore keys(*store, settings);
+    QSignalSpy changed(&keys, &ApiKeyStore::apiKeyChanged);
+    keys.load();
+    QVERIFY(prompter.waitForPrompt());
+    QTRY_COMPARE(keys.keyringNotice(), lockedNotice);
+
+    // Unlocked by the login screen or another program, not through our prompt.
+    QVERIFY(m_keyring.unlockWithPassword());
+    QTRY_VERIFY(keys.apiKey() == storedKey);
+    QVERIFY(keys.keyringNotice().isEmpty());
+
+    // The forgotten prompt is answered much later: nothing changes and nothing breaks.
+    prompter.cancel();
+    QTest::qWait(0);
+    QCOMPARE(readEntry(*store, entry)->status, Status::Found);
+    QVERIFY(keys.apiKey() == storedKey);
+    QCOMPARE(changed.size(), 1);
+}
+
+void TestSecretService::writeWaitsForThePrompt_data() {
+    QTest::addColumn<bool>("typePassword");
+    QTest::newRow("unlocked") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestSecretService::writeWaitsForThePrompt() {
+    QFETCH(bool, typePassword);
+    auto store = makeStore(Prompting::allowed);
+    QVERIFY(m_keyring.lock());
+    SecretPrompter prompter;
+    QVERIFY(prompter.start(m_keyring.address()));
+
+    Answer<CredentialWriteResult> answer;
+    store->write(entry, storedKey, &answer.context, answer.callback());
+    // Saving is the user's own act: the store waits for their answer however long it takes.
+    QVERIFY(prompter.waitForPrompt());
+    QCoreApplication::processEvents();
+    QVERIFY(!answer.result);
+
+    if (typePassword)
+        prompter.typePassword(KeyringSandbox::password);
+    else
+        prompter.cancel();
+    QVERIFY(answer.wait());
+    QCOMPARE(answer.result->ok, typePassword);
+    QCOMPARE(answer.result->error,
+             typePassword ? QString() : QStringLiteral("the keyring is locked"));
+    QCOMPARE(m_keyring.isLocked(), !typePassword);
+
+    if (!typePassword)
+        QVERIFY(m_keyring.unlockWithPassword());
+    const auto read = readEntry(*store, entry);
+    QCOMPARE(read->status, typePassword ? Status::Found : Status::NotFound);
+    QCOMPARE(prompter.shown(), 1);
+}
+
+void TestSecretService::removeFromLockedKeyring() {
+    auto store = makeStore(Prompting::never);
+    QVERIFY(writeEntry(*store, storedKey)->ok);
+    QVERIFY(m_keyring.lock());
+
+    const auto removed = removeEntry(*store);
+    QVERIFY(removed);
+    QVERIFY(!removed->ok);
+    QCOMPARE(removed->error, QStringLiteral("the keyring is locked"));
+
+    QVERIFY(m_keyring.unlockWithPassword());
+    QCOMPARE(readEntry(*store, entry)->status, Status::Found);
+    QVERIFY(removeEntry(*store)->ok);
+    QCOMPARE(readEntry(*store, entry)->status, Status::NotFound);
+}
+
+void TestSecretService::watchersOfDestroyedContextsAreNotCalled() {
+    auto store = makeStore(Prompting::never);
+    int live = 0;
+    int gone = 0;
+    QObject liveContext;
+    auto goneContext = std::make_unique<QObject>();
+    store->watchUnlocked(&liveContext, [&live] { ++live; });
+    store->watchUnlocked(goneContext.get(), [&gone] { ++gone; });
+    goneContext.reset();
+
+    QVERIFY(m_keyring.lock());
+    QCoreApplication::processEvents();
+    QCOMPARE(live, 0);
+    QVERIFY(m_keyring.unlockWithPassword());
+    QTRY_COMPARE(live, 1);
+    QCOMPARE(gone, 0);
+}
+
+void TestSecretService::noLibsecretInTheProcess() {
+    // The store the app picks when a Secret Service is on the bus, used for everything it does.
+    auto store =
+        UserServices::makeCredentialStore(m_service, m_keyring.connection(), Prompting::allowed);
+    QVERIFY(writeEntry(*store, storedKey)->ok);
+    QCOMPARE(readEntry(*store, entry)->status, Status::Found);
+    QVERIFY(removeEntry(*store)->ok);
+
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(mapped.contains("libQt6DBus"));
+    // libsecret and the GIO and gobject it brings; gcrypt comes with the system's D-Bus library.
+    for (const char *library : {"libsecret-1", "libgio-2.0", "libgobject-2.0"})
+        QVERIFY2(!mapped.contains(library), library);
+}
+
+void TestSecretService::qtKeychainOnlyWithoutSecretService() {
+    DBusSandbox emptyBus;
+    QString error;
+    QVERIFY2(emptyBus.start(&error), qPrintable(error));
+    // Only the choice is looked at: a QtKeychain job would load libsecret into this process.
+    const auto fallback =
+        UserServices::makeCredentialStore(m_service, emptyBus.connection(), Prompting::allowed);
+    QVERIFY(dynamic_cast<QtKeychainCredentialStore *>(fallback.get()));
+    const auto direct =
+        UserServices::makeCredentialStore(m_service, m_keyring.connection(), Prompting::allowed);
+    QVERIFY(dynamic_cast<SecretServiceCredentialStore *>(direct.get()));
+}
+
+void TestSecretService::checkCommandSaysTheKeyringIsLocked() {
+    QTemporaryDir config;
+    SecretServiceCredentialStore appStore(QStringLiteral("quillmere"), m_keyring.connection());
+    QVERIFY(writeEntry(appStore, storedKey)->ok);
+    QVERIFY(m_keyring.lock());
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_keyring.address());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    // Nothing may be asked of the network without a key.
+    environment.insert(QStringLiteral("QUILLMERE_API_BASE"), QStringLiteral("http://127.0.0.1:9/"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUILLMERE_BINARY),
+                  {QStringLiteral("--check"), QStringLiteral("--json")});
+    QVERIFY(process.waitForFinished(30000));
+    const QByteArray out = process.readAllStandardOutput();
+    const QByteArray err = process.readAllStandardError();
+    QCOMPARE(process.exitCode(), 1);
+    // The last line says what to do.
+    QCOMPARE(err.trimmed().split('\n').constLast(), lockedNotice.toUtf8());
+    const QJsonObject summary = QJsonDocument::fromJson(out).object();
+    QCOMPARE(summary.value(QStringLiteral("keyNotice")).toString(), lockedNotice);
+    QVERIFY(!out.contains(storedKey.toUtf8()) && !err.contains(storedKey.toUtf8()));
+    // The command never prompts, and leaves the keyring as it found it.
+    QVERIFY(m_keyring.isLocked());
+
+    QVERIFY(m_keyring.unlockWithPassword());
+    QVERIFY(removeEntry(appStore)->ok);
+}
+
+QTEST_GUILESS_MAIN(TestSecretService)
+#include "tst_secretservice.moc"
