@@ -4,6 +4,7 @@
 #include "app/singleinstance.h"
 #include "app/traycontroller.h"
 #include "core/model/appearancemode.h"
+#include "core/util/applicationid.h"
 #include "platform/tray/statusnotifieritem.h"
 #include "ui/style/appearance.h"
 #include "ui/window/panelwindow.h"
@@ -41,7 +42,7 @@ int runGuiApp(int argc, char **argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmere"));
-    QApplication::setDesktopFileName(QStringLiteral("quillmere"));
+    QApplication::setDesktopFileName(applicationId());
     QApplication::setQuitOnLastWindowClosed(false);
 
     SingleInstance instance(SingleInstance::defaultSocketPath());

@@ -1,6 +1,7 @@
 #include "platform/notify/dbusnotifier.h"
 
 #include "core/services/urlopener.h"
+#include "core/util/applicationid.h"
 #include "core/util/clock.h"
 
 #include <QDBusMessage>
@@ -125,9 +126,9 @@ void DBusNotifier::post(const QString &title, const QString &body, NotificationT
     const QString shownBody =
         capabilities.names.contains(QStringLiteral("body-markup")) ? body.toHtmlEscaped() : body;
     QDBusMessage message = methodCall(QStringLiteral("Notify"));
-    message << QStringLiteral("Quillmere") << uint(0) << QStringLiteral("quillmere") << title
-            << shownBody << QStringList{QStringLiteral("default"), QStringLiteral("Open")}
-            << hintsFor(type) << int(-1);
+    message << QStringLiteral("Quillmere") << uint(0) << applicationId() << title << shownBody
+            << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hintsFor(type)
+            << int(-1);
     const quint64 generation = m_serverGeneration;
     const QString askedOwner = capabilities.owner;
     call(message, [this, type, generation, askedOwner](const QDBusMessage &reply) {
@@ -231,7 +232,7 @@ QString DBusNotifier::defaultStateDir() {
 
 QVariantMap DBusNotifier::hintsFor(NotificationType type) {
     return {
-        {QStringLiteral("desktop-entry"), QStringLiteral("quillmere")},
+        {QStringLiteral("desktop-entry"), applicationId()},
         {QStringLiteral("category"), QStringLiteral("x-quillmere.") + toString(type)},
         {QStringLiteral("sound-name"), soundEventId()},
         {QStringLiteral("urgency"), QVariant::fromValue<uchar>(1)},

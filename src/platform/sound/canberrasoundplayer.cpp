@@ -109,8 +109,8 @@ int CanberraSoundPlayer::playOnce(const QString &eventId) {
         if (!m_driver.isEmpty())
             ca_context_set_driver(context, m_driver.constData());
         ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Quillmere",
-                                CA_PROP_APPLICATION_ID, "com.quillmere.Quillmere",
-                                CA_PROP_APPLICATION_ICON_NAME, "quillmere", nullptr);
+                                CA_PROP_APPLICATION_ID, QUILLMERE_APP_ID,
+                                CA_PROP_APPLICATION_ICON_NAME, QUILLMERE_APP_ID, nullptr);
         // Opening early tells a missing driver apart from a missing sound.
         const int opened = ca_context_open(context);
         if (opened != CA_SUCCESS) {
