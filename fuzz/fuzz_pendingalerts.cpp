@@ -28,7 +28,10 @@ struct Environment {
     char name[16] = "fuzz";
     char *argv[2] = {name, nullptr};
     QCoreApplication app{argc, argv};
-    QTemporaryDir dir;
+    // Memory-backed when the system has it: each run writes and rewrites the file.
+    QTemporaryDir dir{QDir(QStringLiteral("/dev/shm")).exists()
+                          ? QStringLiteral("/dev/shm/quillmere-fuzz-XXXXXX")
+                          : QDir::tempPath() + QStringLiteral("/quillmere-fuzz-XXXXXX")};
     FixedClock clock;
 };
 
