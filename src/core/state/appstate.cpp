@@ -34,7 +34,7 @@ QString orNil(const std::optional<QString> &text) {
 
 } // namespace
 
-AppState::AppState(AppServices services, QObject *parent)
+AppState::AppState(const AppServices &services, QObject *parent)
     : QObject(parent)
     , m_services(services)
     , m_lastFetchTime(services.clock.now()) {

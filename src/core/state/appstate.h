@@ -64,7 +64,7 @@ class AppState final : public QObject {
                    travelSecondsRemainingChanged)
     Q_PROPERTY(bool showFeedbackPrompt READ showFeedbackPrompt NOTIFY showFeedbackPromptChanged)
 public:
-    explicit AppState(AppServices services, QObject *parent = nullptr);
+    explicit AppState(const AppServices &services, QObject *parent = nullptr);
     ~AppState() override;
 
     // --- published fields ---

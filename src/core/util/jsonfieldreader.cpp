@@ -11,7 +11,7 @@ std::optional<qint64> JsonFieldReader::integerValue(const QJsonValue &value) {
 }
 
 QJsonValue JsonFieldReader::required(QLatin1String key) {
-    const QJsonValue value = m_object.value(key);
+    QJsonValue value = m_object.value(key);
     if (value.isUndefined())
         m_ok = false;
     return value;
@@ -64,7 +64,7 @@ QStringList JsonFieldReader::stringList(QLatin1String key) {
 
 QDateTime JsonFieldReader::instant(QLatin1String key) {
     const QJsonValue value = required(key);
-    const QDateTime when = value.isDouble() ? fromReferenceSeconds(value.toDouble()) : QDateTime();
+    QDateTime when = value.isDouble() ? fromReferenceSeconds(value.toDouble()) : QDateTime();
     if (!when.isValid())
         m_ok = false;
     return when;

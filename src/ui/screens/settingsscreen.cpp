@@ -93,7 +93,7 @@ SettingsScreen::SettingsScreen(AppState &state, ApiKeyStore &apiKeys, UrlOpener 
     , m_state(state)
     , m_apiKeys(apiKeys)
     , m_opener(opener)
-    , m_versionText(versionText.value_or(QStringLiteral(QUILLMERE_VERSION))) {
+    , m_versionText(std::move(versionText).value_or(QStringLiteral(QUILLMERE_VERSION))) {
     setObjectName(QStringLiteral("settingsScreenWidget"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
