@@ -5,6 +5,7 @@
 #include "app/singleinstance.h"
 #include "app/traycontroller.h"
 #include "core/model/appearancemode.h"
+#include "core/util/applicationid.h"
 #include "platform/status/statusservice.h"
 #include "platform/tray/statusnotifieritem.h"
 #include "ui/style/appearance.h"
@@ -61,7 +62,7 @@ int runGuiApp(int argc, char **argv, bool demo) {
     if (claim == SingleInstance::Claim::claimed && !instance.listen())
         std::fputs("quillmere: could not open the single-instance socket.\n", stderr);
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmere"));
-    QApplication::setDesktopFileName(QStringLiteral("quillmere"));
+    QApplication::setDesktopFileName(applicationId());
     QApplication::setQuitOnLastWindowClosed(false);
 
     const std::unique_ptr<GuiServices> owned =

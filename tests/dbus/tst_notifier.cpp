@@ -156,7 +156,7 @@ void TestNotifier::postsEveryTypeWithItsHints() {
     QCOMPARE(args.size(), 8);
     QCOMPARE(args.at(0).toString(), QStringLiteral("Quillmere"));
     QCOMPARE(args.at(1).toUInt(), 0u);
-    QCOMPARE(args.at(2).toString(), QStringLiteral("quillmere"));
+    QCOMPARE(args.at(2).toString(), QStringLiteral("io.github.quillmere.Quillmere"));
     QCOMPARE(args.at(3).toString(), QStringLiteral("Chain & bars"));
     QCOMPARE(args.at(4).toString(), QStringLiteral("Body of ") + toString(type));
     QCOMPARE(args.at(5).toStringList(), actions);
@@ -164,7 +164,8 @@ void TestNotifier::postsEveryTypeWithItsHints() {
     QCOMPARE(hints.keys(), QStringList({QStringLiteral("category"), QStringLiteral("desktop-entry"),
                                         QStringLiteral("sound-name"), QStringLiteral("urgency")}));
     QCOMPARE(hints.value(QStringLiteral("category")).toString(), category);
-    QCOMPARE(hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("quillmere"));
+    QCOMPARE(hints.value(QStringLiteral("desktop-entry")).toString(),
+             QStringLiteral("io.github.quillmere.Quillmere"));
     QCOMPARE(hints.value(QStringLiteral("sound-name")).toString(),
              QStringLiteral("message-new-instant"));
     // Servers reject an urgency that is not a byte.

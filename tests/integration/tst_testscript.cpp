@@ -46,9 +46,13 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("scripts"))));
         QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("build"))));
         QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("tmp"))));
-        QFile script(sourceRoot + QStringLiteral("/scripts/test"));
-        QVERIFY(script.open(QIODevice::ReadOnly));
-        QVERIFY(writeExecutable(root.filePath(QStringLiteral("scripts/test")), script.readAll()));
+        // The real script, with the helper it reads its build folder from.
+        for (const QString &name : {QStringLiteral("test"), QStringLiteral("builddir")}) {
+            QFile script(sourceRoot + QStringLiteral("/scripts/") + name);
+            QVERIFY(script.open(QIODevice::ReadOnly));
+            QVERIFY(writeExecutable(root.filePath(QStringLiteral("scripts/") + name),
+                                    script.readAll()));
+        }
         for (const QString &step :
              {QStringLiteral("deps"), QStringLiteral("build"), QStringLiteral("check-format")}) {
             QVERIFY(writeExecutable(root.filePath(QStringLiteral("scripts/") + step),

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,6 +75,14 @@ void TestXdgAutostart::enableWritesEntryAndDisableRemovesIt() {
     QVERIFY(lines.contains("Name=Quillmere"));
     QVERIFY(lines.contains("Exec=\"/opt/Quill mere/bin/quillmere\""));
     QVERIFY(lines.contains("X-GNOME-Autostart-enabled=true"));
+    // The icon installed with the program, and an entry the freedesktop validator accepts.
+    QVERIFY(lines.contains("Icon=io.github.quillmere.Quillmere"));
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(QStringLiteral("desktop-file-validate"), {entryPath()});
+    QVERIFY2(validate.waitForFinished(), "desktop-file-validate (package desktop-file-utils)");
+    QCOMPARE(validate.exitCode(), 0);
+    QCOMPARE(validate.readAll(), QByteArray());
     // A new instance reads the same from the file.
     QVERIFY(makeItem()->isEnabled());
 

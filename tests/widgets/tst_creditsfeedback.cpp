@@ -150,7 +150,7 @@ void TestCreditsFeedback::creditCardsFollowReduceTransparency() {
     Fixture f;
     f.harness.settings->setReduceTransparency(reduce);
     CreditsScreen credits(f.harness.screenContext(), testCredits());
-    const QPalette palette = credits.palette();
+    const QPalette &palette = credits.palette();
     const QList<std::pair<QString, NamedColor>> cards{
         {QStringLiteral("makerCardWidget"), NamedColor::orange},
         {QStringLiteral("thanksCardWidget"), NamedColor::secondary},

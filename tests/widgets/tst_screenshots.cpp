@@ -34,7 +34,7 @@ struct Scene {
     }
     std::unique_ptr<PanelWindow> panel() {
         return std::make_unique<PanelWindow>(harness.screenContext(), *harness.apiKeys,
-                                             [](std::function<void()> done) { done(); });
+                                             [](const std::function<void()> &done) { done(); });
     }
     bool loaded() {
         return QTest::qWaitFor([this] {

@@ -8,13 +8,15 @@ using namespace Qt::Literals::StringLiterals;
 
 QList<KeyboardShortcut> KeyboardShortcut::defaults(const QUrl &gameSiteBase) {
     const QStringList modifiers{QStringLiteral("command"), QStringLiteral("shift")};
-    const auto page = [&gameSiteBase](const QString &path) {
-        const QUrl url = path.isEmpty() ? gameSiteBase : gameSiteBase.resolved(QUrl(path));
-        return url.toString(QUrl::FullyEncoded);
+    const auto page = [&gameSiteBase](const QString &relative) {
+        const QUrl address =
+            relative.isEmpty() ? gameSiteBase : gameSiteBase.resolved(QUrl(relative));
+        return address.toString(QUrl::FullyEncoded);
     };
-    const auto link = [&](const char *id, const char *name, const char *path, const char *key) {
-        return KeyboardShortcut{QLatin1String(id), QLatin1String(name), page(QLatin1String(path)),
-                                QLatin1String(key), modifiers};
+    const auto link = [&](const char *linkId, const char *label, const char *relative,
+                          const char *letter) {
+        return KeyboardShortcut{QLatin1String(linkId), QLatin1String(label),
+                                page(QLatin1String(relative)), QLatin1String(letter), modifiers};
     };
     return {
         link("home", "Home", "", "h"),

@@ -20,7 +20,7 @@
 
 namespace quillmere {
 
-AppState::AppState(AppServices services, QObject *parent)
+AppState::AppState(const AppServices &services, QObject *parent)
     : QObject(parent)
     , m_services(services)
     , m_lastFetchTime(services.clock.now()) {

@@ -73,7 +73,7 @@ public:
     // already known.
     static constexpr std::chrono::hours releaseCheckInterval{6};
 
-    explicit AppState(AppServices services, QObject *parent = nullptr);
+    explicit AppState(const AppServices &services, QObject *parent = nullptr);
     ~AppState() override;
 
     // --- published fields ---

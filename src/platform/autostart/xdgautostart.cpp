@@ -1,5 +1,7 @@
 #include "platform/autostart/xdgautostart.h"
 
+#include "core/util/applicationid.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -169,10 +171,10 @@ QByteArray XdgAutostart::entryContents(const QString &program) {
                                         "Name=Quillmere\n"
                                         "Comment=Torn companion in the system tray\n"
                                         "Exec=%1\n"
-                                        "Icon=quillmere\n"
+                                        "Icon=%2\n"
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
-                             .arg(execValue(program));
+                             .arg(execValue(program), applicationId());
     return text.toUtf8();
 }
 

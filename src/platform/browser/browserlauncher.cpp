@@ -21,7 +21,7 @@ QString rawScheme(const QString &address) {
     const qsizetype colon = address.indexOf(QLatin1Char(':'));
     if (colon <= 0)
         return {};
-    const QString scheme = address.left(colon);
+    QString scheme = address.left(colon);
     if (!scheme.at(0).isLetter() || scheme.at(0).unicode() > 0x7f)
         return {};
     for (QChar c : scheme) {

@@ -1,6 +1,7 @@
 #include "platform/notify/dbusnotifier.h"
 
 #include "core/services/urlopener.h"
+#include "core/util/applicationid.h"
 #include "core/util/clock.h"
 #include "core/util/logging.h"
 
@@ -134,8 +135,8 @@ void DBusNotifier::post(const QString &title, const QString &body, NotificationT
     const QString shownBody =
         capabilities.names.contains(QStringLiteral("body-markup")) ? body.toHtmlEscaped() : body;
     QDBusMessage message = methodCall(QStringLiteral("Notify"));
-    message << QStringLiteral("Quillmere") << uint(0) << QStringLiteral("quillmere") << title
-            << shownBody << actionsFor(type) << hintsFor(type) << int(-1);
+    message << QStringLiteral("Quillmere") << uint(0) << applicationId() << title << shownBody
+            << actionsFor(type) << hintsFor(type) << int(-1);
     const QString askedOwner = capabilities.owner;
     call(message, [this, title, body, type, page, askedOwner](const QDBusMessage &reply) {
         if (reply.type() != QDBusMessage::ReplyMessage) {
@@ -271,7 +272,7 @@ QString DBusNotifier::defaultStateDir() {
 
 QVariantMap DBusNotifier::hintsFor(NotificationType type) {
     return {
-        {QStringLiteral("desktop-entry"), QStringLiteral("quillmere")},
+        {QStringLiteral("desktop-entry"), applicationId()},
         {QStringLiteral("category"), QStringLiteral("x-quillmere.") + toString(type)},
         {QStringLiteral("sound-name"), soundEventId()},
         {QStringLiteral("urgency"), QVariant::fromValue<uchar>(1)},

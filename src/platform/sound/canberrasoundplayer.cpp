@@ -162,8 +162,7 @@ int CanberraSoundPlayer::playOnce(const QString &eventId) {
         if (!m_driver.isEmpty())
             ca.setDriver(context, m_driver.constData());
         ca.changeProps(context, CA_PROP_APPLICATION_NAME, "Quillmere", CA_PROP_APPLICATION_ID,
-                       "com.quillmere.Quillmere", CA_PROP_APPLICATION_ICON_NAME, "quillmere",
-                       nullptr);
+                       QUILLMERE_APP_ID, CA_PROP_APPLICATION_ICON_NAME, QUILLMERE_APP_ID, nullptr);
         // Opening early tells a missing driver apart from a missing sound.
         const int opened = ca.contextOpen(context);
         if (opened != CA_SUCCESS) {

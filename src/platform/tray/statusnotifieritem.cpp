@@ -196,7 +196,7 @@ QString StatusNotifierItem::claimServiceName() {
         QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid());
     QDBusConnectionInterface *bus = m_connection.interface();
     for (int n = 1; bus && n <= kMaxServiceNameAttempts; ++n) {
-        const QString name = base + QString::number(n);
+        QString name = base + QString::number(n);
         // The bus grants a name we already own again, so ask first: another item of ours
         // on this connection may hold it.
         const QDBusReply<bool> taken = bus->isServiceRegistered(name);

@@ -67,7 +67,7 @@ SettingsScreen::SettingsScreen(const ScreenContext &context, ApiKeyStore &apiKey
     , m_settings(context.settings)
     , m_apiKeys(apiKeys)
     , m_opener(context.opener)
-    , m_versionText(versionText.value_or(QStringLiteral(QUILLMERE_VERSION))) {
+    , m_versionText(std::move(versionText).value_or(QStringLiteral(QUILLMERE_VERSION))) {
     setObjectName(QStringLiteral("settingsScreenWidget"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
