@@ -1,5 +1,7 @@
 #include "app/desktopservices.h"
 
+#include "core/state/refreshcycle.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 
@@ -21,6 +23,7 @@ DesktopServices::DesktopServices(AppConfig config)
     // hours old perhaps, is fetched again.
     QObject::connect(&m_sleep, &SleepWatcher::resumed, &m_notifier, &DBusNotifier::replanAlerts);
     QObject::connect(&m_sleep, &SleepWatcher::resumed, m_state.get(), &AppState::refreshNow);
+    m_state->refreshCycle().setNetworkAvailability(&m_reachability);
 }
 
 } // namespace quillmere

@@ -2,6 +2,7 @@
 
 #include "app/guiservices.h"
 #include "app/userservices.h"
+#include "core/api/qtnetworkavailability.h"
 #include "core/api/tornsite.h"
 #include "core/settings/appconfig.h"
 #include "core/state/appstate.h"
@@ -38,6 +39,7 @@ private:
     BrowserLauncher m_browser;
     DBusNotifier m_notifier;
     XdgAutostart m_loginItem;
+    QtNetworkAvailability m_reachability;
     std::unique_ptr<AppState> m_state;
     SleepWatcher m_sleep;
 };

@@ -113,6 +113,7 @@ public:
     Watchlist &watchlist() const { return *m_watchlist; }
     FeedbackPrompt &feedback() const { return *m_feedback; }
     const RefreshCycle &refreshCycle() const { return *m_refresh; }
+    RefreshCycle &refreshCycle() { return *m_refresh; }
     UrlOpener &urlOpener() const { return m_services.urlOpener; }
     const AppConfig &config() const { return m_services.config; }
     const Clock &clock() const { return m_services.clock; }

@@ -1,6 +1,7 @@
 #include "core/state/refreshcycle.h"
 
 #include "core/api/tornapi.h"
+#include "core/services/networkavailability.h"
 #include "core/services/networksession.h"
 #include "core/settings/apikeystore.h"
 #include "core/state/factionfetch.h"
@@ -8,13 +9,27 @@
 #include "core/util/logging.h"
 
 #include <QFutureWatcher>
+#include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace quillmere {
 
 namespace {
+
+// Replies beyond this size are followed by handing freed memory back to the system.
+constexpr qsizetype largeReplyBytes = 1024 * 1024;
+
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 constexpr std::chrono::milliseconds minimumLoadingTime{500};
 constexpr std::chrono::milliseconds longestBackoff{std::chrono::minutes(10)};
@@ -94,7 +109,24 @@ void RefreshCycle::armPollTimer() {
 
 void RefreshCycle::pollTick() {
     m_nextPollAt = m_clock.now().addMSecs(m_pollTimer.interval());
+    // With the network known to be down a poll could only fail; it waits for the way back.
+    if (m_availability && m_availability->isKnownOffline()) {
+        qCDebug(lcRefresh, "Poll skipped: the network is down");
+        return;
+    }
     fetch();
+}
+
+void RefreshCycle::setNetworkAvailability(NetworkAvailability *availability) {
+    if (m_availability)
+        disconnect(m_availability, nullptr, this, nullptr);
+    m_availability = availability;
+    if (m_availability) {
+        connect(m_availability, &NetworkAvailability::cameBack, this, [this] {
+            if (isPolling())
+                fetch();
+        });
+    }
 }
 
 void RefreshCycle::keyChanged() {
@@ -208,11 +240,17 @@ void RefreshCycle::handleUserReply(const NetworkResult &result, quint64 sequence
     }
 
     const QDateTime receivedAt = m_clock.now();
+    const bool largeReply = result.body.size() > largeReplyBytes;
     auto *watcher = new QFutureWatcher<ParsedReply>(this);
     connect(watcher, &QFutureWatcher<ParsedReply>::finished, this,
-            [this, watcher, sequence, start, receivedAt, key] {
+            [this, watcher, sequence, start, receivedAt, key, largeReply] {
                 watcher->deleteLater();
-                const ParsedReply parsed = watcher->result();
+                const ParsedReply parsed = watcher->future().takeResult();
+                // A big reply leaves freed pages that the allocator would otherwise keep.
+                const auto trimAfterwards = qScopeGuard([largeReply] {
+                    if (largeReply)
+                        returnFreedMemory();
+                });
                 // The player's account data: only for a debugging session, never by default.
                 if (parsed.excerpt) {
                     qCDebug(lcRefresh, "Raw API response: %s",

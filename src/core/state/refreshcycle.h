@@ -2,11 +2,13 @@
 
 #include "core/model/accountdetails.h"
 #include "core/model/tornresponse.h"
+#include "core/services/networkavailability.h"
 #include "core/state/replyprocessor.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -65,6 +67,9 @@ public:
     ~RefreshCycle() override;
 
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+    // While it knows the network is down, timed polls are skipped (no error for each); when the
+    // network comes back a poll runs at once.
+    void setNetworkAvailability(NetworkAvailability *availability);
 
     // Restarts the polling timer with this period and fetches at once.
     void startPolling(int intervalSeconds);
@@ -87,6 +92,9 @@ public:
     // Requests to the game this cycle made during the minute before now.
     int requestsLastMinute() const;
 
+    // One timed poll: what the timer does each period (tests call it instead of waiting).
+    void pollTick();
+
 Q_SIGNALS:
     void loadingChanged(bool loading);
     // A user request went out: the previous error no longer holds.
@@ -98,7 +106,6 @@ Q_SIGNALS:
     void finished();
 
 private:
-    void pollTick();
     void keyChanged();
     void sendUserRequest(const QString &key);
     void handleUserReply(const NetworkResult &result, quint64 sequence, const QDateTime &start);
@@ -118,6 +125,7 @@ private:
     QUrl m_apiBase;
     std::chrono::milliseconds m_requestTimeout{std::chrono::seconds(60)};
 
+    QPointer<NetworkAvailability> m_availability;
     QTimer m_pollTimer;
     std::chrono::milliseconds m_interval{std::chrono::seconds(30)};
     QDateTime m_nextPollAt;
