@@ -2,9 +2,11 @@
 // and nothing is written to the user's folders.
 #include "app/demo/demonetworksession.h"
 #include "app/demo/demoservices.h"
+#include "core/model/appearancemode.h"
 #include "core/model/tornresponse.h"
 #include "core/state/menubarlabel.h"
 #include "support/fakeclock.h"
+#include "ui/style/appearance.h"
 #include "ui/window/panelwindow.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -125,10 +128,23 @@ void TestDemo::everyPartHasDataAndNothingIsWritten() {
                     .text.has_value());
         auto *badge = panel.findChild<QWidget *>(QStringLiteral("headerBadgeLabel"));
         QVERIFY(badge && badge->isVisible());
-        for (AppTab tab : allAppTabs) {
-            panel.setCurrentTab(tab);
-            QCoreApplication::processEvents();
-            QVERIFY(!panel.grab().isNull());
+        // With QUILLMERE_SCREENSHOT_DIR set (scripts/screenshots), each tab is kept as a picture
+        // in the light and the dark appearance.
+        const QString shots = qEnvironmentVariable("QUILLMERE_SCREENSHOT_DIR");
+        for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+            applyAppearance(*qApp, mode);
+            for (AppTab tab : allAppTabs) {
+                panel.setCurrentTab(tab);
+                QCoreApplication::processEvents();
+                const QPixmap picture = panel.grab();
+                QVERIFY(!picture.isNull());
+                if (!shots.isEmpty()) {
+                    const QString name =
+                        QStringLiteral("demo-%1-%2.png")
+                            .arg(toString(tab).toLower(), toString(mode).toLower());
+                    QVERIFY(picture.save(QDir(shots).filePath(name)));
+                }
+            }
         }
     }
     QCOMPARE(userFolderTree(), before);
