@@ -151,6 +151,8 @@ void TestStatusService::commandLinePrintsWhatTheInstanceSays() {
     QCOMPARE(json.exitCode, 0);
     const QJsonObject status = QJsonDocument::fromJson(json.out).object();
     QCOMPARE(status[QStringLiteral("playerId")].toInteger(), 2587304);
+    // The refresh sent the user request and the faction request.
+    QCOMPARE(status[QStringLiteral("apiRequestsLastMinute")].toInt(), 2);
     QVERIFY(status.contains(QStringLiteral("bars")));
 
     const ProcessRun waybar = runStatus({QStringLiteral("--waybar")});

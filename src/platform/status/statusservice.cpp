@@ -43,7 +43,7 @@ StatusService::~StatusService() {
 
 QJsonObject StatusService::report() const {
     const StatusInputs inputs{m_state.data(), m_state.lastFetchTime(), m_state.lastUpdated(),
-                              m_state.errorMsg(), std::nullopt};
+                              m_state.errorMsg(), m_state.apiRequestsLastMinute()};
     return statusJson(inputs, m_clock.now());
 }
 

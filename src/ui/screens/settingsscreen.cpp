@@ -125,6 +125,7 @@ void SettingsScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
+    syncApiUse();
     // Each time the settings appear: the stored key in the field, and the settings, not credits.
     m_keyField->setText(m_state.apiKey());
     setShowCredits(false);
@@ -190,6 +191,13 @@ QWidget *SettingsScreen::buildKeyBlock() {
     m_keyringNotice->setWordWrap(true);
     m_keyringNotice->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_keyringNotice);
+
+    // How much of the game's shared limit (100 a minute, across every tool) we are using.
+    m_apiUse = new ThemedLabel(QString(), FontRole::caption2, NamedColor::secondary, block);
+    m_apiUse->setObjectName(QStringLiteral("apiUseLabel"));
+    m_apiUse->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(m_apiUse);
+    connect(&m_state, &AppState::refreshFinished, this, &SettingsScreen::syncApiUse);
 
     m_damageNotice = new ThemedLabel(QString(), FontRole::caption2, NamedColor::orange, block);
     m_damageNotice->setObjectName(QStringLiteral("damageNoticeLabel"));
@@ -529,6 +537,11 @@ void SettingsScreen::syncReduceTransparency() {
     const bool on = m_settings.reduceTransparency();
     const QSignalBlocker blocker(m_transparencySwitch);
     m_transparencySwitch->setChecked(on);
+}
+
+void SettingsScreen::syncApiUse() {
+    m_apiUse->setText(QStringLiteral("API use: %1 requests in the last minute")
+                          .arg(m_state.apiRequestsLastMinute()));
 }
 
 void SettingsScreen::syncKeyringNotice() {

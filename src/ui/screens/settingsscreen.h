@@ -66,6 +66,7 @@ private:
     void syncBrowser();
     void syncReduceTransparency();
     void syncKeyringNotice();
+    void syncApiUse();
     void syncUpdate();
 
     ScreenContext m_context;
@@ -81,6 +82,7 @@ private:
     QLineEdit *m_keyField = nullptr;
     SymbolButton *m_saveButton = nullptr;
     ThemedLabel *m_keyringNotice = nullptr;
+    ThemedLabel *m_apiUse = nullptr;
     ThemedLabel *m_damageNotice = nullptr;
     SymbolButton *m_disclosureArrow = nullptr;
     QWidget *m_disclosureContent = nullptr;
