@@ -1,7 +1,9 @@
 #include "core/util/privatefiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -83,6 +85,24 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error) {
         return failed(file.errorString());
     restrictFile(path);
     return true;
+}
+
+std::optional<QJsonObject> readJsonObject(const QString &path, QString *error) {
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!document.isObject()) {
+        *error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                              : QStringLiteral("not a JSON object");
+        return std::nullopt;
+    }
+    return document.object();
 }
 
 } // namespace quillmere::privatefiles

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
+
+#include <optional>
 
 // Folders and files that hold the user's data are for the user alone: folders 0700, files 0600.
 namespace quillmere::privatefiles {
@@ -21,5 +24,9 @@ void restrictFile(const QString &file);
 // Replaces `path` atomically with `bytes`, 0600, creating its folder as above. On failure gives
 // false and, when `error` is given, the reason.
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// The JSON object stored in `path`. Nothing when the file is absent (with `error` left empty) or
+// cannot be read or is not an object (with `error` saying why).
+std::optional<QJsonObject> readJsonObject(const QString &path, QString *error);
 
 } // namespace quillmere::privatefiles

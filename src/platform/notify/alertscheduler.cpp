@@ -39,24 +39,13 @@ AlertScheduler::AlertScheduler(const Clock &clock, QString filePath, QObject *pa
 AlertScheduler::~AlertScheduler() = default;
 
 void AlertScheduler::load() {
-    QFile file(m_filePath);
-    if (!file.exists())
+    const std::optional<QJsonObject> stored =
+        privatefiles::readJsonObject(m_filePath, &m_loadError);
+    if (!stored)
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_loadError = file.errorString();
-        return;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (!document.isObject()) {
-        m_loadError = parseError.error != QJsonParseError::NoError
-                          ? parseError.errorString()
-                          : QStringLiteral("not a JSON object");
-        return;
-    }
     const QDateTime now = m_clock.now();
     bool dropped = false;
-    const QJsonArray alerts = document.object().value(QStringLiteral("alerts")).toArray();
+    const QJsonArray alerts = stored->value(QStringLiteral("alerts")).toArray();
     for (const QJsonValue &value : alerts) {
         const std::optional<PendingAlert> alert = PendingAlert::fromJson(value.toObject());
         if (!alert || alert->at <= now) {

@@ -53,22 +53,11 @@ DeliveredNotifications::DeliveredNotifications(QString filePath, qsizetype capac
 }
 
 void DeliveredNotifications::load() {
-    QFile file(m_filePath);
-    if (!file.exists())
+    const std::optional<QJsonObject> stored =
+        privatefiles::readJsonObject(m_filePath, &m_loadError);
+    if (!stored)
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_loadError = file.errorString();
-        return;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (!document.isObject()) {
-        m_loadError = parseError.error != QJsonParseError::NoError
-                          ? parseError.errorString()
-                          : QStringLiteral("not a JSON object");
-        return;
-    }
-    const QJsonArray list = document.object().value(QStringLiteral("notifications")).toArray();
+    const QJsonArray list = stored->value(QStringLiteral("notifications")).toArray();
     for (const QJsonValue &value : list) {
         const std::optional<DeliveredNotification> entry = fromJson(value.toObject());
         if (!entry)
