@@ -44,8 +44,11 @@ int runGuiApp(int argc, char **argv, bool demo) {
 
     // Before any GUI is built, so a second launch costs next to nothing. The demo runs beside a
     // real instance and never claims its place.
-    SingleInstance instance(SingleInstance::defaultSocketPath());
-    const SingleInstance::Claim claim = demo ? SingleInstance::Claim::failed : instance.claim();
+    std::unique_ptr<SingleInstance> instance;
+    if (!demo)
+        instance = std::make_unique<SingleInstance>(SingleInstance::defaultSocketPath());
+    const SingleInstance::Claim claim =
+        instance ? instance->claim() : SingleInstance::Claim::failed;
     switch (claim) {
     case SingleInstance::Claim::claimed:
         break;
@@ -59,7 +62,7 @@ int runGuiApp(int argc, char **argv, bool demo) {
     }
 
     QApplication app(argc, argv);
-    if (claim == SingleInstance::Claim::claimed && !instance.listen())
+    if (claim == SingleInstance::Claim::claimed && !instance->listen())
         std::fputs("quillmere: could not open the single-instance socket.\n", stderr);
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmere"));
     QApplication::setDesktopFileName(applicationId());
@@ -170,7 +173,8 @@ int runGuiApp(int argc, char **argv, bool demo) {
                                  builtPanel->setPopup(popupWanted);
                          });
     }
-    QObject::connect(&instance, &SingleInstance::showRequested, &app, showPanel);
+    if (instance)
+        QObject::connect(instance.get(), &SingleInstance::showRequested, &app, showPanel);
 
     // Polling starts at launch whenever a key is known (or once one arrives), so notifications
     // and the label work without the panel ever being opened. Permission, then the release
