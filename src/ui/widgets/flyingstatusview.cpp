@@ -1,5 +1,6 @@
 #include "ui/widgets/flyingstatusview.h"
 
+#include "core/state/menubarlabel.h"
 #include "ui/style/transparency.h"
 #include "ui/widgets/accessiblevalue.h"
 #include "ui/widgets/livetick.h"
@@ -65,14 +66,8 @@ QVBoxLayout *titleColumn(ThemedLabel *&title, const QString &subtitle, QWidget *
 } // namespace
 
 QString FlyingStatusView::formatTime(qint64 seconds) {
-    if (seconds <= 0)
-        return QStringLiteral("Arrived!");
-    const auto two = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-    const qint64 minutes = (seconds % 3600) / 60;
-    if (seconds < 3600)
-        return QString::number(minutes) + QLatin1Char(':') + two(seconds % 60);
-    return QString::number(seconds / 3600) + QLatin1Char(':') + two(minutes) + QLatin1Char(':') +
-           two(seconds % 60);
+    // The tray's own countdown form, except that a landed flight says so.
+    return seconds <= 0 ? QStringLiteral("Arrived!") : formatShortTime(seconds);
 }
 
 double FlyingStatusView::progress(qint64 departed, qint64 timestamp, qint64 secondsRemaining) {

@@ -1,5 +1,6 @@
 #include "ui/widgets/statusbadgesview.h"
 
+#include "core/state/menubarlabel.h"
 #include "ui/widgets/accessiblevalue.h"
 #include "ui/widgets/roundedpanel.h"
 #include "ui/widgets/symbollabel.h"
@@ -10,14 +11,8 @@
 namespace quillmere {
 
 QString StatusBadgesView::formatTime(qint64 seconds) {
-    if (seconds <= 0)
-        return QStringLiteral("0:00");
-    const auto two = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-    const qint64 minutes = (seconds % 3600) / 60;
-    if (seconds < 3600)
-        return QString::number(minutes) + QLatin1Char(':') + two(seconds % 60);
-    return QString::number(seconds / 3600) + QLatin1Char(':') + two(minutes) + QLatin1Char(':') +
-           two(seconds % 60);
+    // Hospital and jail times read like the tray's countdown.
+    return formatShortTime(seconds);
 }
 
 StatusBadgesView::StatusBadgesView(QWidget *parent)
