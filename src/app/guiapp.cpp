@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -29,6 +30,15 @@ bool hasGraphicalSession() {
     return !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+// The raster engine splits every large fill across the global thread pool, which grows to one
+// thread per core and keeps each idle thread for half a minute. A 320-pixel panel gains nothing
+// from that; one helper thread that leaves soon after the last paint is plenty.
+void limitPaintThreads() {
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(1);
+    pool->setExpiryTimeout(2000);
 }
 
 } // namespace
@@ -67,6 +77,7 @@ int runGuiApp(int argc, char **argv, bool demo) {
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmere"));
     QApplication::setDesktopFileName(applicationId());
     QApplication::setQuitOnLastWindowClosed(false);
+    limitPaintThreads();
 
     const std::unique_ptr<GuiServices> owned =
         demo ? std::unique_ptr<GuiServices>(std::make_unique<DemoServices>())

@@ -7,6 +7,7 @@
 #include "ui/style/symbols.h"
 
 #include <QIcon>
+#include <QLocale>
 #include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
@@ -93,6 +94,11 @@ void TrayController::refresh() {
     const MenuBarContent &content = m_state.menuBarContent();
     const QString text = content.text.value_or(QString());
     setIconSymbol(content.text ? flyingSymbol : content.symbol.value_or(QStringLiteral("bolt")));
+    if (m_item) {
+        // Panels that show no label (Plasma, waybar) learn where and when from the tooltip.
+        const TrayToolTip tip = trayToolTip(m_state.data(), m_state.errorMsg(), QLocale());
+        m_item->setToolTip(tip.title, tip.description);
+    }
     if (text == m_text)
         return;
     m_text = text;

@@ -230,7 +230,7 @@ void TestStatusNotifierItem::propertiesReadOverBus() {
     item.setIcon({small, wide});
     const QString flying = QStringLiteral("✈️🇲🇽12:34");
     item.setLabel(flying);
-    item.setToolTipText(QStringLiteral("Energy 100/100"));
+    item.setToolTip(QStringLiteral("Flying to Mexico"), QStringLiteral("Lands at 14:05"));
 
     QDBusMessage getAll =
         itemCall(item.serviceName(), propertiesInterface, QStringLiteral("GetAll"));
@@ -264,11 +264,12 @@ void TestStatusNotifierItem::propertiesReadOverBus() {
 
     const auto tip =
         qdbus_cast<SniToolTip>(all.value(QStringLiteral("ToolTip")).value<QDBusArgument>());
-    QCOMPARE(tip.title, flying);
-    QCOMPARE(tip.description, QStringLiteral("Energy 100/100"));
+    QCOMPARE(tip.title, QStringLiteral("Flying to Mexico"));
+    QCOMPARE(tip.description, QStringLiteral("Lands at 14:05"));
 
     // Landed: the label goes and the tooltip names the app again.
     item.setLabel(QString());
+    item.setToolTip(QString(), QStringLiteral("Energy 100/100"));
     QCOMPARE(getProperty(item, QStringLiteral("XAyatanaLabel")).toString(), QString());
     const auto landed =
         qdbus_cast<SniToolTip>(getProperty(item, QStringLiteral("ToolTip")).value<QDBusArgument>());
@@ -319,6 +320,8 @@ void TestStatusNotifierItem::labelSignalOncePerChange() {
     item.setLabel(first);
     item.setLabel(second);
     item.setLabel(second);
+    item.setToolTip(QStringLiteral("Flying to Japan"), QStringLiteral("Lands at 14:05"));
+    item.setToolTip(QStringLiteral("Flying to Japan"), QStringLiteral("Lands at 14:05"));
     item.setLabel(QString());
 
     // Signals arrive in the order sent: once the last is in, any repeat would be in too.
@@ -328,8 +331,9 @@ void TestStatusNotifierItem::labelSignalOncePerChange() {
     QCOMPARE(recorder.labels.at(0).at(1), StatusNotifierItem::labelGuideFor(first));
     QCOMPARE(recorder.labels.at(1).at(0), second);
     QCOMPARE(recorder.labels.at(2), QStringList({QString(), QString()}));
-    // The tooltip title follows the label for hosts that do not show labels.
-    QTRY_COMPARE(recorder.newToolTips, 3);
+    // Only the tooltip's own change is announced: a ticking label must not make panels fetch a
+    // tooltip every second.
+    QCOMPARE(recorder.newToolTips, 1);
 }
 
 void TestStatusNotifierItem::newIconOnlyWhenImagesChange() {

@@ -2,6 +2,7 @@
 // StatusNotifierItem, read back over a private bus with a recording watcher standing in for the
 // panel.
 #include "app/traycontroller.h"
+#include "core/state/menubarlabel.h"
 #include "platform/tray/statusnotifieritem.h"
 #include "support/appstateharness.h"
 #include "support/dbussandbox.h"
@@ -13,6 +14,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QLocale>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -125,7 +127,8 @@ private Q_SLOTS:
         const QString flying = QStringLiteral("✈️🇲🇽12:34");
         QTRY_COMPARE(item.label(), flying);
         QCOMPARE(tray.iconSymbol(), QStringLiteral("airplane"));
-        QCOMPARE(item.toolTip().title, flying);
+        QCOMPARE(item.toolTip().title, QStringLiteral("Flying to Mexico"));
+        QCOMPARE(item.toolTip().description, landsAtText(now + 754, QLocale()));
         QCOMPARE(busLabel(watcher.connection(), item.serviceName()), flying);
 
         // The countdown ticks from the fetch time.
@@ -270,12 +273,17 @@ void TestTrayController::signalsOnlyForChangedText() {
     QCOMPARE(state.errorMsg().value_or(QString()), QStringLiteral("HTTP Error: 502"));
     QVERIFY(h.refresh()); // the same flight again
     QTRY_COMPARE(item.label(), flying);
+    for (int second = 0; second < 2; ++second) {
+        h.clock.advance(1);
+        h.tick.fire();
+    }
     QVERIFY(h.refresh()); // landed abroad
 
     QTRY_VERIFY(!heard.labels.isEmpty() && heard.labels.constLast().isEmpty());
-    QCOMPARE(heard.labels, QStringList({flying, QString()}));
-    // The tooltip signal follows each label signal.
-    QTRY_COMPARE(heard.toolTips, 2);
+    QCOMPARE(heard.labels, QStringList({flying, QStringLiteral("✈️🇲🇽12:33"),
+                                        QStringLiteral("✈️🇲🇽12:32"), QString()}));
+    // The tooltip changes at take-off and landing only, never with the ticking label.
+    QCOMPARE(heard.toolTips, 2);
     // bolt, then the plane, then the globe.
     QCOMPARE(heard.icons, 2);
 }

@@ -55,12 +55,16 @@ class TestMenuBarLabel final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Landing times read the same wherever the test runs.
+    void initTestCase() { qputenv("TZ", "UTC"); }
     void content_data();
     void content();
     void flag_data();
     void flag();
     void shortTime_data();
     void shortTime();
+    void toolTip_data();
+    void toolTip();
 };
 
 void TestMenuBarLabel::content_data() {
@@ -206,6 +210,48 @@ void TestMenuBarLabel::shortTime() {
     QFETCH(qint64, seconds);
     QFETCH(QString, text);
     QCOMPARE(formatShortTime(seconds), text);
+}
+
+void TestMenuBarLabel::toolTip_data() {
+    QTest::addColumn<std::optional<TornResponse>>("data");
+    QTest::addColumn<std::optional<QString>>("errorMsg");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("description");
+    const std::optional<QString> noError;
+    const TornResponse halfEnergy = withEnergy(75, 150);
+    // 2023-11-14 22:13:20 UTC; the test runs in UTC.
+    const qint64 landing = 1700000000;
+    TornResponse toMexico = withTravel(halfEnergy, QStringLiteral("Mexico"), 754);
+    toMexico.travel->timestamp = landing;
+    TornResponse nowhere = withTravel(halfEnergy, std::nullopt, 300);
+
+    QTest::newRow("flying: where to and when")
+        << std::optional(toMexico) << noError << QStringLiteral("Flying to Mexico")
+        << QStringLiteral("Lands at 22:13");
+    QTest::newRow("flying through an error")
+        << std::optional(toMexico) << std::optional(QStringLiteral("HTTP Error: 502"))
+        << QStringLiteral("Flying to Mexico") << QStringLiteral("Lands at 22:13");
+    QTest::newRow("flying, no destination or landing time")
+        << std::optional(nowhere) << noError << QStringLiteral("Flying to Unknown") << QString();
+    QTest::newRow("landed abroad")
+        << std::optional(withTravel(halfEnergy, QStringLiteral("Japan"), 0)) << noError
+        << QStringLiteral("Quillmere") << QString();
+    QTest::newRow("an error at home")
+        << std::optional(halfEnergy) << std::optional(QStringLiteral("Invalid API Key"))
+        << QStringLiteral("Quillmere") << QStringLiteral("Invalid API Key");
+    QTest::newRow("no data yet") << std::optional<TornResponse>() << noError
+                                 << QStringLiteral("Quillmere") << QString();
+}
+
+void TestMenuBarLabel::toolTip() {
+    QFETCH(std::optional<TornResponse>, data);
+    QFETCH(std::optional<QString>, errorMsg);
+    QFETCH(QString, title);
+    QFETCH(QString, description);
+    const TrayToolTip tip =
+        trayToolTip(data, errorMsg, QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QCOMPARE(tip.title, title);
+    QCOMPARE(tip.description, description);
 }
 
 QTEST_GUILESS_MAIN(TestMenuBarLabel)

@@ -35,6 +35,13 @@ void TestRedaction::serverText_data() {
         << QStringLiteral("GET /user/?key=*** HTTP/1.1");
     QTest::newRow("nothing to hide")
         << QStringLiteral("Incorrect key") << key << QStringLiteral("Incorrect key");
+    QTest::newRow("part of a longer name, mixed-case encoding")
+        << QStringLiteral("apikey%3dABC and monkey=XYZ") << QString()
+        << QStringLiteral("apikey%3d*** and monkey=***");
+    QTest::newRow("value ends at white space, then another")
+        << QStringLiteral("key=A\tkey=B") << QString() << QStringLiteral("key=***\tkey=***");
+    QTest::newRow("key without a value sign")
+        << QStringLiteral("key: ABC, keys=1") << QString() << QStringLiteral("key: ABC, keys=1");
     QTest::newRow("empty value stays")
         << QStringLiteral("...&key=") << QString() << QStringLiteral("...&key=");
 }

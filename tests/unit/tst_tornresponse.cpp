@@ -761,6 +761,8 @@ void TestTornResponse::cleanEvent_data() {
     QTest::newRow("unclosed bracket kept") << u"3 < 4"_s << u"3 < 4"_s;
     QTest::newRow("tag spanning lines") << u"<a\nhref=x>name</a>"_s << u"name"_s;
     QTest::newRow("bracket inside a tag") << u"<<b>x"_s << u"x"_s;
+    QTest::newRow("empty brackets, then a tag") << u"<><b>x</b>>"_s << u"<>x>"_s;
+    QTest::newRow("unclosed after a tag") << u"<i>a</i> < b"_s << u"a < b"_s;
     QTest::newRow("empty") << QString() << QString();
 }
 

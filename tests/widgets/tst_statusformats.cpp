@@ -1,3 +1,4 @@
+#include "core/state/menubarlabel.h"
 #include "ui/widgets/chainview.h"
 #include "ui/widgets/clampedlabel.h"
 #include "ui/widgets/cooldownitem.h"
@@ -258,8 +259,8 @@ void TestStatusFormats::landsAt() {
     const QString expected =
         QStringLiteral("Lands at ") +
         locale.toString(QDateTime::fromSecsSinceEpoch(landing).time(), QLocale::ShortFormat);
-    QCOMPARE(FlyingStatusView::landsAtText(landing, locale), expected);
-    QVERIFY(FlyingStatusView::landsAtText(0, locale).isEmpty());
+    QCOMPARE(landsAtText(landing, locale), expected);
+    QVERIFY(landsAtText(0, locale).isEmpty());
 }
 
 void TestStatusFormats::eventTextClampsToTwoLines() {

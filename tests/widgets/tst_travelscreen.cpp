@@ -1,5 +1,6 @@
 #include "core/model/torndestination.h"
 #include "core/state/appstate.h"
+#include "core/state/menubarlabel.h"
 #include "support/appstateharness.h"
 #include "support/userreply.h"
 #include "ui/screens/travelscreen.h"
@@ -193,7 +194,7 @@ void TestTravelScreen::flyingCardShowsProgressAndCountdown() {
     QCOMPARE(accessibleText(card->track(), QAccessible::Name), QStringLiteral("Flight progress"));
     QCOMPARE(accessibleText(card->track(), QAccessible::Value), QStringLiteral("75%"));
     const qint64 landing = s.now().toSecsSinceEpoch() + 250;
-    QCOMPARE(card->landsAtLabel()->text(), FlyingStatusView::landsAtText(landing, card->locale()));
+    QCOMPARE(card->landsAtLabel()->text(), landsAtText(landing, card->locale()));
     QVERIFY(card->landsAtLabel()->text().startsWith(QStringLiteral("Lands at ")));
 
     // The countdown follows the state's seconds to landing, in the same widgets.

@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QtNumeric>
 
 #include <algorithm>
@@ -112,9 +111,26 @@ qint64 Chain::timeoutRemaining(const QDateTime &fetchTime, const QDateTime &now)
 }
 
 QString TornEvent::cleanEvent() const {
-    static const QRegularExpression tag(QStringLiteral("<[^>]+>"));
-    QString text = event;
-    return text.remove(tag);
+    // Drops every "<...>" with something inside; a lone "<" or an empty "<>" stays as written.
+    // A plain scan: a regular expression would map and compile a whole engine for this.
+    QString text;
+    text.reserve(event.size());
+    qsizetype from = 0;
+    while (from < event.size()) {
+        const qsizetype open = event.indexOf(QLatin1Char('<'), from);
+        const qsizetype close = open < 0 ? -1 : event.indexOf(QLatin1Char('>'), open + 1);
+        if (close < 0) {
+            text.append(QStringView(event).mid(from));
+            break;
+        }
+        if (close == open + 1) {
+            text.append(QStringView(event).mid(from, close + 1 - from));
+        } else {
+            text.append(QStringView(event).mid(from, open - from));
+        }
+        from = close + 1;
+    }
+    return text;
 }
 
 std::optional<Bars> TornResponse::bars() const {

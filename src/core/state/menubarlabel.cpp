@@ -2,6 +2,8 @@
 
 #include "core/model/torndestination.h"
 
+#include <QDateTime>
+
 namespace quillmere {
 
 QString flagForDestination(const QString &destination) {
@@ -50,6 +52,24 @@ MenuBarContent menuBarContent(const std::optional<TornResponse> &data,
                 std::nullopt};
     }
     return {std::nullopt, menuBarIcon(data, errorMsg)};
+}
+
+TrayToolTip trayToolTip(const std::optional<TornResponse> &data,
+                        const std::optional<QString> &errorMsg, const QLocale &locale) {
+    if (data && data->travel && data->travel->isTraveling()) {
+        const Travel &travel = *data->travel;
+        return {QStringLiteral("Flying to ") +
+                    travel.destination.value_or(QStringLiteral("Unknown")),
+                landsAtText(travel.timestamp.value_or(0), locale)};
+    }
+    return {QStringLiteral("Quillmere"), errorMsg.value_or(QString())};
+}
+
+QString landsAtText(qint64 timestamp, const QLocale &locale) {
+    if (timestamp <= 0)
+        return {};
+    const QDateTime landing = QDateTime::fromSecsSinceEpoch(timestamp).toLocalTime();
+    return QStringLiteral("Lands at ") + locale.toString(landing.time(), QLocale::ShortFormat);
 }
 
 } // namespace quillmere

@@ -2,6 +2,7 @@
 
 #include "core/model/tornresponse.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <optional>
@@ -19,6 +20,21 @@ struct MenuBarContent {
 MenuBarContent menuBarContent(const std::optional<TornResponse> &data,
                               const std::optional<QString> &errorMsg,
                               qint64 travelSecondsRemaining);
+
+// The tray item's tooltip. While flying it names where to and when the plane lands: the label
+// already counts the seconds, and a tooltip that stays put all flight spares the panel a new one
+// every second.
+struct TrayToolTip {
+    QString title;
+    QString description;
+    bool operator==(const TrayToolTip &) const = default;
+};
+
+TrayToolTip trayToolTip(const std::optional<TornResponse> &data,
+                        const std::optional<QString> &errorMsg, const QLocale &locale);
+
+// "Lands at 14:05" in the locale's short time; empty without a landing time.
+QString landsAtText(qint64 timestamp, const QLocale &locale);
 
 // Symbol name: error, then abroad, then full energy, then the plain bolt.
 QString menuBarIcon(const std::optional<TornResponse> &data,

@@ -57,6 +57,9 @@ RefreshCycle::RefreshCycle(NetworkSession &session, ApiKeyStore &keys, const Clo
     , m_clock(clock)
     , m_apiBase(std::move(apiBase)) {
     m_pollTimer.setTimerType(Qt::PreciseTimer);
+    // One parse at a time is plenty, and between polls no thread waits idle.
+    m_parsePool.setMaxThreadCount(1);
+    m_parsePool.setExpiryTimeout(1000);
     connect(&m_pollTimer, &QTimer::timeout, this, &RefreshCycle::pollTick);
     connect(&m_keys, &ApiKeyStore::apiKeyChanged, this, &RefreshCycle::keyChanged);
 }
@@ -275,7 +278,7 @@ void RefreshCycle::handleUserReply(const NetworkResult &result, quint64 sequence
                 fetchFactionThenFinish(start);
             });
     const bool withExcerpt = lcRefresh().isDebugEnabled();
-    watcher->setFuture(QtConcurrent::run(processUserReply, result.body, withExcerpt));
+    watcher->setFuture(QtConcurrent::run(&m_parsePool, processUserReply, result.body, withExcerpt));
 }
 
 void RefreshCycle::reportTooManyRequests(quint64 sequence, const TornError &apiError) {

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -144,6 +145,9 @@ private:
     quint64 m_newestSettled = 0;
     quint64 m_newestApplied = 0;
     QList<QDateTime> m_requestTimes;
+    // Replies are parsed here rather than in the global pool, whose thread the raster engine
+    // borrows for painting: a long parse must never hold up a paint.
+    QThreadPool m_parsePool;
 };
 
 } // namespace quillmere

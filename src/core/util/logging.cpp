@@ -1,6 +1,5 @@
 #include "core/util/logging.h"
 
-#include <QRegularExpression>
 #include <QUrlQuery>
 
 namespace quillmere {
@@ -24,10 +23,53 @@ QString redactedUrl(const QUrl &url) {
     return copy.toString();
 }
 
+namespace {
+
+// Where a value written after "key=" ends: the next separator of a query, a quote or white space.
+bool endsValue(QChar c) {
+    return c.isSpace() || QStringView(u"&#\"'<>").contains(c);
+}
+
+// Replaces the value after every "key=" or "key%3D", in any case, with "***".
+QString withKeyValuesHidden(const QString &text) {
+    static constexpr QLatin1StringView name("key");
+    static constexpr QLatin1StringView separators[] = {QLatin1StringView("="),
+                                                       QLatin1StringView("%3D")};
+    QString result;
+    qsizetype from = 0;
+    qsizetype copied = 0;
+    while ((from = text.indexOf(name, from, Qt::CaseInsensitive)) >= 0) {
+        qsizetype value = -1;
+        const QStringView rest = QStringView(text).mid(from + name.size());
+        for (const QLatin1StringView separator : separators) {
+            if (rest.startsWith(separator, Qt::CaseInsensitive)) {
+                value = from + name.size() + separator.size();
+                break;
+            }
+        }
+        if (value < 0) {
+            ++from;
+            continue;
+        }
+        qsizetype end = value;
+        while (end < text.size() && !endsValue(text.at(end)))
+            ++end;
+        if (end > value) {
+            result.append(QStringView(text).mid(copied, value - copied));
+            result.append(QLatin1StringView("***"));
+            copied = end;
+        }
+        from = end;
+    }
+    if (copied == 0)
+        return text;
+    result.append(QStringView(text).mid(copied));
+    return result;
+}
+
+} // namespace
+
 QString redactedText(const QString &text, const QString &knownKey) {
-    // The value runs to the next separator of a query, a quote or white space.
-    static const QRegularExpression keyValue(QStringLiteral("(key(?:=|%3D))[^&#\\s\"'<>]+"),
-                                             QRegularExpression::CaseInsensitiveOption);
     QString result = text;
     if (!knownKey.isEmpty()) {
         result.replace(knownKey, QStringLiteral("***"));
@@ -35,8 +77,7 @@ QString redactedText(const QString &text, const QString &knownKey) {
         if (encoded != knownKey)
             result.replace(encoded, QStringLiteral("***"));
     }
-    result.replace(keyValue, QStringLiteral("\\1***"));
-    return result;
+    return withKeyValuesHidden(result);
 }
 
 } // namespace quillmere

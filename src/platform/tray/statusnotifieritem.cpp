@@ -148,14 +148,13 @@ void StatusNotifierItem::setLabel(const QString &text) {
     m_label = text;
     m_labelGuide = labelGuideFor(text);
     Q_EMIT m_adaptor->XAyatanaNewLabel(m_label, m_labelGuide);
-    Q_EMIT m_adaptor->NewToolTip();
 }
 
-void StatusNotifierItem::setToolTipText(const QString &text) {
-    if (text == m_toolTipText) {
+void StatusNotifierItem::setToolTip(const QString &title, const QString &description) {
+    if (title == m_toolTipTitle && description == m_toolTipDescription)
         return;
-    }
-    m_toolTipText = text;
+    m_toolTipTitle = title;
+    m_toolTipDescription = description;
     Q_EMIT m_adaptor->NewToolTip();
 }
 
@@ -185,9 +184,8 @@ QString StatusNotifierItem::labelGuide() const {
 
 SniToolTip StatusNotifierItem::toolTip() const {
     SniToolTip tip;
-    // Hosts that ignore the label (Plasma, waybar) still show the countdown on hover.
-    tip.title = m_label.isEmpty() ? title() : m_label;
-    tip.description = m_toolTipText;
+    tip.title = m_toolTipTitle.isEmpty() ? title() : m_toolTipTitle;
+    tip.description = m_toolTipDescription;
     return tip;
 }
 

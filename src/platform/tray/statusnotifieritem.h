@@ -41,10 +41,10 @@ public:
 
     // Images of the symbol at several sizes, rendered by the caller.
     void setIcon(const QList<QImage> &images);
-    // The text shown beside the icon by hosts that show labels, and as the tooltip title by
-    // those that do not. Empty removes it.
+    // The text shown beside the icon by hosts that show labels. Empty removes it.
     void setLabel(const QString &text);
-    void setToolTipText(const QString &text);
+    // An empty title reads as the app's name.
+    void setToolTip(const QString &title, const QString &description);
 
     // The context menu that panels draw from the bus; never null.
     TrayMenu *menu() const { return m_menu; }
@@ -94,7 +94,8 @@ private:
     QList<SniIconPixmap> m_iconPixmaps;
     QString m_label;
     QString m_labelGuide;
-    QString m_toolTipText;
+    QString m_toolTipTitle;
+    QString m_toolTipDescription;
 };
 
 } // namespace quillmere

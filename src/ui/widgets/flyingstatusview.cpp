@@ -78,13 +78,6 @@ double FlyingStatusView::progress(qint64 departed, qint64 timestamp, qint64 seco
     return std::clamp(elapsed / double(total), 0.0, 1.0);
 }
 
-QString FlyingStatusView::landsAtText(qint64 timestamp, const QLocale &locale) {
-    if (timestamp <= 0)
-        return {};
-    const QDateTime landing = QDateTime::fromSecsSinceEpoch(timestamp).toLocalTime();
-    return QStringLiteral("Lands at ") + locale.toString(landing.time(), QLocale::ShortFormat);
-}
-
 FlyingStatusView::FlyingStatusView(QWidget *parent)
     : RoundedPanel(parent) {
     setObjectName(QStringLiteral("flyingCardWidget"));

@@ -31,8 +31,6 @@ public:
     static QString formatTime(qint64 seconds);
     // The share of the flight behind us, in [0, 1]; 0 when the flight has no positive length.
     static double progress(qint64 departed, qint64 timestamp, qint64 secondsRemaining);
-    // "Lands at 14:05" in the locale's short time; empty without a landing time.
-    static QString landsAtText(qint64 timestamp, const QLocale &locale);
 
 private:
     void updateProgress();
