@@ -69,7 +69,8 @@ Options parseOptions(const QStringList &arguments) {
 int main(int argc, char **argv) {
     // glibc gives each thread that allocates its own arena; the network and JSON threads would
     // otherwise hold on to several of them for the whole day.
-    mallopt(M_ARENA_MAX, 2);
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     QCoreApplication::setApplicationName(QStringLiteral("quillmere"));
     QCoreApplication::setOrganizationName(QStringLiteral("quillmere"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));

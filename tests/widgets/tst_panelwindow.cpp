@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QWindow>
 
 #include <ctime>
 #include <memory>
@@ -123,7 +124,9 @@ private Q_SLOTS:
     void noFirstRunScreenWhileTheKeyringIsRead();
 
     void escapeAndFocusLossHide();
+    void hiddenPanelGivesBackItsWindow();
     void focusLossRightBeforeToggleDoesNotReopen();
+    void quickTogglesOpenAgain();
     void ordinaryWindowStaysOnFocusLoss();
     void trayClickRaisesAnOrdinaryWindowBehindOthers();
     void placesItself_data();
@@ -475,6 +478,35 @@ void TestPanelWindow::escapeAndFocusLossHide() {
     QVERIFY(!p.window->isVisible());
 }
 
+void TestPanelWindow::hiddenPanelGivesBackItsWindow() {
+    Panel p;
+    p.window->setCurrentTab(AppTab::money);
+    p.window->showNear(QPoint(400, 0));
+    QVERIFY(QTest::qWaitForWindowExposed(p.window.get()));
+    QVERIFY(p.window->backingStore());
+
+    // Hidden and shown again before the release runs: the visible window is kept.
+    p.window->hide();
+    p.window->show();
+    QWindow *const shown = p.window->windowHandle();
+    QCoreApplication::processEvents();
+    QCOMPARE(p.window->windowHandle(), shown);
+    QVERIFY(p.window->backingStore());
+
+    p.window->hide();
+    QTRY_VERIFY(!p.window->windowHandle());
+    QVERIFY(!p.window->backingStore());
+
+    // Back with a new window, on the same tab, drawn in full.
+    p.window->showNear(QPoint(400, 0));
+    QVERIFY(QTest::qWaitForWindowExposed(p.window.get()));
+    QVERIFY(p.window->isVisible());
+    QVERIFY(p.window->currentTab() == AppTab::money);
+    QVERIFY(p.visible(QStringLiteral("moneyScreenWidget")));
+    const QImage drawn = p.window->grab().toImage();
+    QCOMPARE(drawn.size(), p.window->size() * drawn.devicePixelRatio());
+}
+
 void TestPanelWindow::focusLossRightBeforeToggleDoesNotReopen() {
     Panel p;
     p.window->toggleNear(QPoint(400, 0));
@@ -489,6 +521,20 @@ void TestPanelWindow::focusLossRightBeforeToggleDoesNotReopen() {
     p.window->show();
     p.window->toggleNear(QPoint(400, 0));
     QVERIFY(!p.window->isVisible());
+}
+
+// Hiding an active panel deactivates it on the way; that must not count as the focus loss that
+// keeps the next click from reopening it.
+void TestPanelWindow::quickTogglesOpenAgain() {
+    Panel p;
+    for (int round = 0; round < 3; ++round) {
+        p.window->toggleNear(QPoint(400, 0));
+        QVERIFY(p.window->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+        p.window->toggleNear(QPoint(400, 0));
+        QVERIFY(!p.window->isVisible());
+        QCoreApplication::processEvents();
+    }
 }
 
 void TestPanelWindow::ordinaryWindowStaysOnFocusLoss() {

@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
@@ -352,10 +353,28 @@ void PanelWindow::showEvent(QShowEvent *event) {
         contentAppeared();
 }
 
+void PanelWindow::setVisible(bool visible) {
+    // Hiding an active window deactivates it on the way, on some platforms before it is hidden;
+    // that is no loss of focus to guard against.
+    const QScopedValueRollback hiding(m_hidingOnPurpose, !visible || m_hidingOnPurpose);
+    QWidget::setVisible(visible);
+}
+
 void PanelWindow::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        ++m_appearance;
+    if (event->spontaneous())
+        return;
+    ++m_appearance;
+    // A hidden panel keeps its widgets but not its native window: the window's backing store
+    // alone is a full-size image, held all day for a panel that is mostly closed. Showing it
+    // again makes a new one. Queued, so nothing is torn down inside the hide itself.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isVisible())
+                destroy();
+        },
+        Qt::QueuedConnection);
 }
 
 void PanelWindow::contentAppeared() {
@@ -388,7 +407,7 @@ bool PanelWindow::event(QEvent *event) {
         fitToContent();
         break;
     case QEvent::WindowDeactivate:
-        if (m_popup && isVisible()) {
+        if (m_popup && isVisible() && !m_hidingOnPurpose) {
             m_sinceFocusHide.start();
             hide();
         }

@@ -63,6 +63,7 @@ public:
     bool isShowingSettingsScreen() const;
     // A word beside the update time that says what kind of run this is ("Demo").
     void setHeaderBadge(const QString &text);
+    void setVisible(bool visible) override;
 
 Q_SIGNALS:
     // Quit was pressed; the application is asked to quit as well.
@@ -101,6 +102,7 @@ private:
     // A click on the tray icon first takes focus away (hiding the panel), then toggles it; that
     // click must not reopen the panel at once.
     QElapsedTimer m_sinceFocusHide;
+    bool m_hidingOnPurpose = false;
     // Counts appearances; the permission-then-release-check of an appearance that has since
     // ended (the panel was hidden) is dropped.
     quint64 m_appearance = 0;
