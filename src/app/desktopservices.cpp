@@ -15,6 +15,7 @@ DesktopServices::DesktopServices(AppConfig config)
                  DBusNotifier::defaultStateDir(),
                  [this](const QString &eventId) { m_sound.playEventId(eventId); })
     , m_loginItem(XdgAutostart::defaultConfigDir(), QCoreApplication::applicationFilePath())
+    , m_reachability(QDBusConnection::systemBus())
     , m_state(std::make_unique<AppState>(
           AppServices{m_user.network, m_user.clock, m_tick, m_user.settings, m_user.apiKeys,
                       m_notifier, m_sound, m_browser, m_loginItem, std::move(config)}))

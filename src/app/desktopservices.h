@@ -2,13 +2,13 @@
 
 #include "app/guiservices.h"
 #include "app/userservices.h"
-#include "core/api/qtnetworkavailability.h"
 #include "core/api/tornsite.h"
 #include "core/settings/appconfig.h"
 #include "core/state/appstate.h"
 #include "core/util/sharedtick.h"
 #include "platform/autostart/xdgautostart.h"
 #include "platform/browser/browserlauncher.h"
+#include "platform/network/networkmanagerwatcher.h"
 #include "platform/notify/dbusnotifier.h"
 #include "platform/power/sleepwatcher.h"
 #include "platform/sound/canberrasoundplayer.h"
@@ -39,7 +39,7 @@ private:
     BrowserLauncher m_browser;
     DBusNotifier m_notifier;
     XdgAutostart m_loginItem;
-    QtNetworkAvailability m_reachability;
+    NetworkManagerWatcher m_reachability;
     std::unique_ptr<AppState> m_state;
     SleepWatcher m_sleep;
 };

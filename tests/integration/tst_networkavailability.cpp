@@ -1,6 +1,6 @@
 // Polling and a network that the system knows to be down: polls are skipped quietly, and the
 // way back brings a refresh at once.
-#include "core/api/qtnetworkavailability.h"
+#include "core/services/networkavailability.h"
 #include "core/state/appstate.h"
 #include "core/state/refreshcycle.h"
 #include "support/appstateharness.h"
@@ -42,8 +42,6 @@ class TestNetworkAvailability : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void pollsWaitWhileOfflineAndResumeOnReturn();
-    void onlyDisconnectedCountsAsOffline_data();
-    void onlyDisconnectedCountsAsOffline();
 };
 
 void TestNetworkAvailability::pollsWaitWhileOfflineAndResumeOnReturn() {
@@ -71,23 +69,6 @@ void TestNetworkAvailability::pollsWaitWhileOfflineAndResumeOnReturn() {
     QTRY_VERIFY(!state.isLoading() || finished.count() >= 2);
     state.refreshCycle().pollTick();
     QTRY_COMPARE(userRequests(h), 3);
-}
-
-void TestNetworkAvailability::onlyDisconnectedCountsAsOffline_data() {
-    QTest::addColumn<QNetworkInformation::Reachability>("reachability");
-    QTest::addColumn<bool>("offline");
-    QTest::newRow("disconnected") << QNetworkInformation::Reachability::Disconnected << true;
-    QTest::newRow("unknown") << QNetworkInformation::Reachability::Unknown << false;
-    // A proxy may still reach the game from a local or site network.
-    QTest::newRow("local") << QNetworkInformation::Reachability::Local << false;
-    QTest::newRow("site") << QNetworkInformation::Reachability::Site << false;
-    QTest::newRow("online") << QNetworkInformation::Reachability::Online << false;
-}
-
-void TestNetworkAvailability::onlyDisconnectedCountsAsOffline() {
-    QFETCH(QNetworkInformation::Reachability, reachability);
-    QFETCH(bool, offline);
-    QCOMPARE(QtNetworkAvailability::meansOffline(reachability), offline);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkAvailability)
