@@ -67,8 +67,10 @@ Options parseOptions(const QStringList &arguments) {
 } // namespace
 
 int main(int argc, char **argv) {
-    // glibc gives each thread that allocates its own arena; the network and JSON threads would
-    // otherwise hold on to several of them for the whole day.
+    // glibc gives each thread that allocates its own arena, and what the network and parse
+    // threads free there stays out of the GUI thread's reach all day: one arena serves us all.
+    // A fixed mmap threshold keeps reply-sized buffers out of the heap, where freeing one would
+    // otherwise leave a hole and raise the threshold for good.
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     QCoreApplication::setApplicationName(QStringLiteral("quillmere"));
