@@ -24,7 +24,7 @@ QList<QImage> renderTrayImages(const QString &symbol) {
     const char32_t codePoint = glyph.isEmpty() ? U'?' : glyph.toUcs4().value(0);
     const auto style = symbolIsOutlined(symbol) ? TrayIconRenderer::GlyphStyle::Outlined
                                                 : TrayIconRenderer::GlyphStyle::Filled;
-    return TrayIconRenderer::renderSymbol(symbolFont(32), codePoint, style);
+    return TrayIconRenderer::renderSymbol(codePoint, style);
 }
 
 } // namespace

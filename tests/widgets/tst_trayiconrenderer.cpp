@@ -1,8 +1,14 @@
+#include "platform/tray/symboloutlines.h"
 #include "platform/tray/trayiconrenderer.h"
+#include "ui/style/symbols.h"
 
 #include <QFontDatabase>
 #include <QImage>
+#include <QPainterPath>
 #include <QTest>
+
+#include <cmath>
+#include <utility>
 
 using namespace quillmere;
 
@@ -10,8 +16,10 @@ namespace {
 
 const QString iconFontFile = QStringLiteral("/usr/share/fonts/truetype/materialdesignicons-webfont/"
                                             "materialdesignicons-webfont.ttf");
-// "flash" in Material Design Icons 1.6, the program's bolt.
+// Glyphs of Material Design Icons 1.6 that the tray draws: "flash" (the program's bolt),
+// "airplane", "alert" and "earth".
 constexpr char32_t flashGlyph = 0xF241;
+constexpr char32_t trayGlyphs[] = {flashGlyph, 0xF01D, 0xF026, 0xF1E7};
 
 struct PixelSpread {
     bool anyVisible = false;
@@ -66,6 +74,8 @@ private Q_SLOTS:
     void rendersEveryPanelSize();
     void missingGlyphStillVisible();
     void outlinedLeavesInsideClear();
+    void builtInOutlinesMatchTheFont();
+    void everyTraySymbolIsBuiltIn();
 
 private:
     QFont m_iconFont;
@@ -142,25 +152,20 @@ void TestTrayIconRenderer::nullImageGivesEmptyPixmap() {
 }
 
 void TestTrayIconRenderer::rendersEveryPanelSize_data() {
-    QTest::addColumn<bool>("iconFont");
     QTest::addColumn<uint>("codePoint");
     QTest::addColumn<TrayIconRenderer::GlyphStyle>("style");
 
-    QTest::newRow("icon font glyph")
-        << true << uint(flashGlyph) << TrayIconRenderer::GlyphStyle::Filled;
-    QTest::newRow("icon font glyph, outlined")
-        << true << uint(flashGlyph) << TrayIconRenderer::GlyphStyle::Outlined;
-    QTest::newRow("letter in a text font")
-        << false << uint('W') << TrayIconRenderer::GlyphStyle::Filled;
+    QTest::newRow("bolt") << uint(flashGlyph) << TrayIconRenderer::GlyphStyle::Filled;
+    QTest::newRow("bolt, outlined") << uint(flashGlyph) << TrayIconRenderer::GlyphStyle::Outlined;
+    QTest::newRow("airplane") << uint(0xF01D) << TrayIconRenderer::GlyphStyle::Filled;
+    QTest::newRow("no outline: the dot") << uint('W') << TrayIconRenderer::GlyphStyle::Filled;
 }
 
 void TestTrayIconRenderer::rendersEveryPanelSize() {
-    QFETCH(bool, iconFont);
     QFETCH(uint, codePoint);
     QFETCH(TrayIconRenderer::GlyphStyle, style);
 
-    const QList<QImage> images =
-        TrayIconRenderer::renderSymbol(iconFont ? m_iconFont : QFont(), codePoint, style);
+    const QList<QImage> images = TrayIconRenderer::renderSymbol(codePoint, style);
     QCOMPARE(images.size(), 4);
     const QList<int> sizes{16, 22, 24, 32};
     for (int i = 0; i < images.size(); ++i) {
@@ -190,7 +195,7 @@ void TestTrayIconRenderer::rendersEveryPanelSize() {
 
 void TestTrayIconRenderer::missingGlyphStillVisible() {
     // A private-use code point the icon font does not have.
-    const QImage image = TrayIconRenderer::renderSymbol(m_iconFont, 0x10FFFD, 22);
+    const QImage image = TrayIconRenderer::renderSymbol(0x10FFFD, 22);
     QCOMPARE(image.size(), QSize(22, 22));
     const PixelSpread spread = spreadOf(image);
     QVERIFY(spread.anyVisible);
@@ -198,14 +203,62 @@ void TestTrayIconRenderer::missingGlyphStillVisible() {
 }
 
 void TestTrayIconRenderer::outlinedLeavesInsideClear() {
-    // A solid square: its middle is covered when filled and clear when outlined.
+    // The bolt's middle is covered when filled and clear when only its contour is drawn.
     const QImage filled =
-        TrayIconRenderer::renderSymbol(QFont(), 0x25A0, 32, TrayIconRenderer::GlyphStyle::Filled);
+        TrayIconRenderer::renderSymbol(flashGlyph, 32, TrayIconRenderer::GlyphStyle::Filled);
     const QImage outlined =
-        TrayIconRenderer::renderSymbol(QFont(), 0x25A0, 32, TrayIconRenderer::GlyphStyle::Outlined);
+        TrayIconRenderer::renderSymbol(flashGlyph, 32, TrayIconRenderer::GlyphStyle::Outlined);
     QVERIFY(filled.pixelColor(16, 16).alpha() > 200);
     QCOMPARE(outlined.pixelColor(16, 16).alpha(), 0);
     QVERIFY(spreadOf(outlined).light);
+}
+
+// The outlines built into the program are the font's own glyphs: same place, same shape.
+void TestTrayIconRenderer::builtInOutlinesMatchTheFont() {
+    const qreal em = 100;
+    QFont font(m_iconFont);
+    font.setPixelSize(int(em));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    for (const char32_t codePoint : trayGlyphs) {
+        const QString name = QString::number(uint(codePoint), 16);
+        QPainterPath fromFont;
+        fromFont.addText(0, 0, font, QString::fromUcs4(&codePoint, 1));
+        const QPainterPath builtIn = symbolOutline(codePoint, em);
+        QVERIFY2(!fromFont.isEmpty() && !builtIn.isEmpty(), qPrintable(name));
+
+        const QRectF expected = fromFont.boundingRect();
+        const QRectF actual = builtIn.boundingRect();
+        for (const auto &[a, b] :
+             {std::pair{actual.left(), expected.left()}, std::pair{actual.top(), expected.top()},
+              std::pair{actual.right(), expected.right()},
+              std::pair{actual.bottom(), expected.bottom()}})
+            QVERIFY2(std::abs(a - b) < 0.5,
+                     qPrintable(QStringLiteral("%1: %2 against %3").arg(name).arg(a).arg(b)));
+        // Inside and outside agree across the glyph, holes included.
+        int differing = 0;
+        const int steps = 40;
+        for (int i = 0; i < steps; ++i) {
+            for (int j = 0; j < steps; ++j) {
+                const QPointF point(expected.left() + expected.width() * (i + 0.5) / steps,
+                                    expected.top() + expected.height() * (j + 0.5) / steps);
+                differing += fromFont.contains(point) != builtIn.contains(point);
+            }
+        }
+        QVERIFY2(differing <= steps * steps / 100,
+                 qPrintable(QStringLiteral("%1: %2 points differ").arg(name).arg(differing)));
+    }
+    QVERIFY(symbolOutline(0x10FFFD, em).isEmpty());
+}
+
+// The plane while flying, and every symbol the label rules pick otherwise: none may fall back to
+// the dot because the symbol table lost its tray mark.
+void TestTrayIconRenderer::everyTraySymbolIsBuiltIn() {
+    for (const char *name :
+         {"airplane", "bolt", "bolt.fill", "globe", "exclamationmark.triangle.fill"}) {
+        const QString glyph = symbolGlyph(QString::fromLatin1(name));
+        QVERIFY2(!glyph.isEmpty(), name);
+        QVERIFY2(!symbolOutline(glyph.toUcs4().value(0), 22).isEmpty(), name);
+    }
 }
 
 QTEST_MAIN(TestTrayIconRenderer)

@@ -1,6 +1,7 @@
 #include "platform/tray/trayiconrenderer.h"
 
-#include <QFontMetricsF>
+#include "platform/tray/symboloutlines.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
@@ -11,13 +12,8 @@ namespace quillmere {
 
 namespace {
 
-QPainterPath glyphPath(const QFont &font, char32_t codePoint, int size) {
-    QFont sized(font);
-    sized.setPixelSize(size);
-    QPainterPath path;
-    if (QFontMetricsF(sized).inFontUcs4(codePoint)) {
-        path.addText(0, 0, sized, QString::fromUcs4(&codePoint, 1));
-    }
+QPainterPath glyphPath(char32_t codePoint, int size) {
+    QPainterPath path = symbolOutline(codePoint, size);
     if (path.isEmpty()) {
         path.addEllipse(QRectF(0, 0, size * 0.6, size * 0.6));
     }
@@ -38,17 +34,15 @@ QColor TrayIconRenderer::outlineColor() {
     return QColor(0x10, 0x10, 0x10, 0xb0);
 }
 
-QList<QImage> TrayIconRenderer::renderSymbol(const QFont &font, char32_t codePoint,
-                                             GlyphStyle style) {
+QList<QImage> TrayIconRenderer::renderSymbol(char32_t codePoint, GlyphStyle style) {
     QList<QImage> images;
     for (const int size : iconSizes()) {
-        images.append(renderSymbol(font, codePoint, size, style));
+        images.append(renderSymbol(codePoint, size, style));
     }
     return images;
 }
 
-QImage TrayIconRenderer::renderSymbol(const QFont &font, char32_t codePoint, int size,
-                                      GlyphStyle style) {
+QImage TrayIconRenderer::renderSymbol(char32_t codePoint, int size, GlyphStyle style) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     if (size <= 0) {
@@ -61,7 +55,7 @@ QImage TrayIconRenderer::renderSymbol(const QFont &font, char32_t codePoint, int
     const qreal lineWidth = std::max(1.0, size / 14.0);
     const qreal margin = outlineWidth / 2.0 + (style == GlyphStyle::Outlined ? lineWidth / 2.0 : 0);
 
-    QPainterPath path = glyphPath(font, codePoint, size);
+    QPainterPath path = glyphPath(codePoint, size);
     const QRectF bounds = path.boundingRect();
     const qreal available = size - 2.0 * margin;
     const qreal extent = std::max(bounds.width(), bounds.height());

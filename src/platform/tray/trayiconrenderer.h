@@ -3,7 +3,6 @@
 #include "platform/tray/sniiconpixmap.h"
 
 #include <QColor>
-#include <QFont>
 #include <QImage>
 #include <QList>
 
@@ -27,12 +26,11 @@ public:
     static QColor fillColor();
     static QColor outlineColor();
 
-    // One square ARGB32 image per entry of iconSizes(), smallest first. A code point missing from
-    // `font` gives a plain dot, so the item never turns invisible.
-    static QList<QImage> renderSymbol(const QFont &font, char32_t codePoint,
-                                      GlyphStyle style = GlyphStyle::Filled);
-    static QImage renderSymbol(const QFont &font, char32_t codePoint, int size,
-                               GlyphStyle style = GlyphStyle::Filled);
+    // One square ARGB32 image per entry of iconSizes(), smallest first, drawn from the built-in
+    // outline of the glyph (see symbolOutline). A code point without one gives a plain dot, so
+    // the item never turns invisible.
+    static QList<QImage> renderSymbol(char32_t codePoint, GlyphStyle style = GlyphStyle::Filled);
+    static QImage renderSymbol(char32_t codePoint, int size, GlyphStyle style = GlyphStyle::Filled);
 
     // Any image format in; straight-alpha A, R, G, B bytes out. A null image gives an empty
     // pixmap.

@@ -342,7 +342,7 @@ void StatusScreen::sync() {
     }
     m_bars->setVisible(bars.has_value());
 
-    const std::optional<Cooldowns> cooldowns = reply ? reply->cooldowns : std::nullopt;
+    const Cooldowns *cooldowns = reply && reply->cooldowns ? &*reply->cooldowns : nullptr;
     if (cooldowns) {
         const qint64 seconds[] = {cooldowns->drug, cooldowns->medical, cooldowns->booster};
         for (int i = 0; i < 3; ++i) {
@@ -354,7 +354,7 @@ void StatusScreen::sync() {
     }
     m_staticCooldownRow->setVisible(!haveTime);
     m_liveCooldownRow->setVisible(haveTime);
-    m_cooldowns->setVisible(cooldowns.has_value());
+    m_cooldowns->setVisible(cooldowns != nullptr);
 
     const qint64 unread = reply ? reply->unreadMessagesCount() : 0;
     if (unread >= 1) {

@@ -18,12 +18,15 @@ struct SymbolEntry {
     char32_t codePoint;
     // The icon font has only a filled form; draw the contour instead.
     bool outlined;
+    // The tray may show it: its outline is also built into the program, so the tray draws it
+    // without loading any font.
+    bool inTray = false;
 };
 
 // Sorted by name. Code points are those of Material Design Icons 1.6 (Debian's
 // fonts-materialdesignicons-webfont); the comment names the glyph.
 constexpr std::array symbolTable{
-    SymbolEntry{"airplane", 0xF01D, false},                                // airplane
+    SymbolEntry{"airplane", 0xF01D, false, true},                          // airplane
     SymbolEntry{"airplane.departure", 0xF5D5, false},                      // airplane-takeoff
     SymbolEntry{"arrow.clockwise", 0xF450, false},                         // refresh
     SymbolEntry{"arrow.left", 0xF04D, false},                              // arrow-left
@@ -34,9 +37,9 @@ constexpr std::array symbolTable{
     SymbolEntry{"bag.fill", 0xF49A, false},                                // shopping
     SymbolEntry{"bell", 0xF09A, true},                                     // bell
     SymbolEntry{"bell.fill", 0xF09A, false},                               // bell
-    SymbolEntry{"bolt", 0xF241, true},                                     // flash
+    SymbolEntry{"bolt", 0xF241, true, true},                               // flash
     SymbolEntry{"bolt.circle.fill", 0xF241, false},                        // flash
-    SymbolEntry{"bolt.fill", 0xF241, false},                               // flash
+    SymbolEntry{"bolt.fill", 0xF241, false, true},                         // flash
     SymbolEntry{"bolt.shield.fill", 0xF4E5, false},                        // sword
     SymbolEntry{"briefcase.fill", 0xF0D6, false},                          // briefcase
     SymbolEntry{"building.2.fill", 0xF1D7, false},                         // domain
@@ -55,14 +58,14 @@ constexpr std::array symbolTable{
     SymbolEntry{"drop.fill", 0xF58C, false},                               // water
     SymbolEntry{"envelope.fill", 0xF1EE, false},                           // email
     SymbolEntry{"equal.circle.fill", 0xF1FD, false},                       // equal-box
-    SymbolEntry{"exclamationmark.triangle.fill", 0xF026, false},           // alert
+    SymbolEntry{"exclamationmark.triangle.fill", 0xF026, false, true},     // alert
     SymbolEntry{"eye", 0xF208, false},                                     // eye
     SymbolEntry{"face.smiling.fill", 0xF1F5, false},                       // emoticon-happy
     SymbolEntry{"figure.martial.arts", 0xF64C, false},                     // human-handsup
     SymbolEntry{"figure.run", 0xF46E, false},                              // run
     SymbolEntry{"flame.fill", 0xF238, false},                              // fire
     SymbolEntry{"gift.fill", 0xF2A1, false},                               // gift
-    SymbolEntry{"globe", 0xF1E7, false},                                   // earth
+    SymbolEntry{"globe", 0xF1E7, false, true},                             // earth
     SymbolEntry{"hammer.fill", 0xF29B, false},                             // gavel
     SymbolEntry{"hand.thumbsup.fill", 0xF513, false},                      // thumb-up
     SymbolEntry{"heart.fill", 0xF2D1, false},                              // heart
