@@ -122,7 +122,7 @@ std::unique_ptr<QWidget> TestAccountScreenshots::frame(Scene &scene, AppTab tab,
     scene.harness.settings->setReduceTransparency(reduce);
     auto panel =
         std::make_unique<PanelWindow>(scene.harness.screenContext(), *scene.harness.apiKeys,
-                                      [](std::function<void()> done) { done(); });
+                                      [](const std::function<void()> &done) { done(); });
     panel->show();
     // The panel fetches as it opens; let that settle before the picture.
     [[maybe_unused]] const bool settled = QTest::qWaitFor([&] {

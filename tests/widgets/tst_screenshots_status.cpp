@@ -75,7 +75,7 @@ void TestScreenshotsStatus::renderScene(const QString &name, const ReplyFor &rep
     harness.makeState();
     harness.settings->setReduceTransparency(reduce);
     PanelWindow panel(harness.screenContext(), *harness.apiKeys,
-                      [](std::function<void()> done) { done(); });
+                      [](const std::function<void()> &done) { done(); });
     panel.show();
     QVERIFY(QTest::qWaitFor([&] {
         return (harness.state->lastUpdated().isValid() || harness.state->errorMsg()) &&

@@ -505,7 +505,7 @@ void TestStatusScreen::hiddenPanelOrOtherTabHoldsNoTick() {
                               LoopbackReply::json(R"({"message":"Not Found"})", 404));
     s.harness.makeState();
     PanelWindow panel(s.harness.screenContext(), *s.harness.apiKeys,
-                      [](std::function<void()> done) { done(); });
+                      [](const std::function<void()> &done) { done(); });
     panel.setPopup(false);
     panel.show();
     QTRY_VERIFY(s.harness.state->lastUpdated().isValid());

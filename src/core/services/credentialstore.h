@@ -37,10 +37,9 @@ public:
     virtual void remove(const QString &entry, QObject *context, WriteDone done) = 0;
     // Runs fn on context's thread each time a locked keyring becomes unlocked, until context is
     // destroyed. Stores that cannot tell never call it.
-    virtual void watchUnlocked(QObject *context, std::function<void()> fn) {
-        Q_UNUSED(context);
-        Q_UNUSED(fn);
-    }
+    // By value: stores that watch keep the function.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param)
+    virtual void watchUnlocked(QObject * /*context*/, std::function<void()> /*fn*/) {}
 };
 
 } // namespace quillmere

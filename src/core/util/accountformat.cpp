@@ -23,7 +23,7 @@ QString fixed(double value, int decimals) {
 } // namespace
 
 QString formatMoney(qint64 value, const QLocale &locale) {
-    const QString text = locale.toCurrencyString(value, QStringLiteral("$"));
+    QString text = locale.toCurrencyString(value, QStringLiteral("$"));
     if (text.isEmpty())
         return QStringLiteral("$") + QString::number(value);
     return text;

@@ -184,7 +184,7 @@ void SecretServiceClient::unlock(const Paths &objects, std::function<void()> pro
 void SecretServiceClient::runPrompt(const QDBusObjectPath &prompt, PromptDone done) {
     const QString path = prompt.path();
     // Listen before asking: the answer may come as soon as the prompt is shown.
-    m_prompts.insert(path, std::move(done));
+    m_prompts.emplace(path, std::move(done));
     m_bus.connect(serviceName, path, promptInterface, QStringLiteral("Completed"), this,
                   SLOT(promptCompleted(bool, QDBusVariant, QDBusMessage)));
     QDBusMessage call = methodCall(path, promptInterface, QStringLiteral("Prompt"));

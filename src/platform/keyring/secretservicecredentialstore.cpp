@@ -124,7 +124,7 @@ void SecretServiceCredentialStore::readItem(const QDBusObjectPath &item, Answer 
 
 // Nothing matched. A locked collection may still hold the entry where the service cannot search,
 // so "not found" is only said of an unlocked keyring.
-void SecretServiceCredentialStore::readWithoutItem(Answer answer) {
+void SecretServiceCredentialStore::readWithoutItem(const Answer &answer) {
     m_client.defaultCollection([this, answer](const QString &error,
                                               const QDBusObjectPath &collection) {
         if (!error.isEmpty()) {
@@ -245,7 +245,7 @@ void SecretServiceCredentialStore::remove(const QString &entry, QObject *context
 }
 
 void SecretServiceCredentialStore::deleteEach(Paths items,
-                                              std::function<void(const QString &)> done) {
+                                              const std::function<void(const QString &)> &done) {
     // Nothing stored is what removing asked for.
     if (items.isEmpty()) {
         done({});

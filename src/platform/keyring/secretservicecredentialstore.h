@@ -50,10 +50,11 @@ private:
     };
 
     void readItem(const QDBusObjectPath &item, std::function<void(CredentialReadResult)> answer);
-    void readWithoutItem(std::function<void(CredentialReadResult)> answer);
+    void readWithoutItem(const std::function<void(CredentialReadResult)> &answer);
     void unlockThen(const SecretServiceClient::Paths &objects,
                     std::function<void(const QString &error)> then);
-    void deleteEach(SecretServiceClient::Paths items, std::function<void(const QString &)> done);
+    void deleteEach(SecretServiceClient::Paths items,
+                    const std::function<void(const QString &)> &done);
     void notifyUnlocked();
 
     SecretServiceClient m_client;

@@ -106,7 +106,7 @@ public:
     }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) {
-            const QString name = QAccessibleWidget::text(t);
+            QString name = QAccessibleWidget::text(t);
             if (!name.isEmpty())
                 return name;
         }
