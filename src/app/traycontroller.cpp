@@ -37,6 +37,9 @@ TrayController::TrayController(AppState &state, StatusNotifierItem *item, QSyste
     , m_fallback(fallback) {
     // Once per outcome, after every field (the countdown too) is in place.
     connect(&state, &AppState::menuBarContentChanged, this, &TrayController::refresh);
+    // The tooltip follows the reply and the error, not the ticking countdown.
+    connect(&state, &AppState::dataChanged, this, &TrayController::refreshToolTip);
+    connect(&state, &AppState::errorMsgChanged, this, &TrayController::refreshToolTip);
     if (m_item || m_fallback) {
         m_contextMenu = std::make_unique<QMenu>();
         for (const TrayMenu::Entry &entry : TrayMenu::entries()) {
@@ -66,6 +69,7 @@ TrayController::TrayController(AppState &state, StatusNotifierItem *item, QSyste
                 });
     }
     refresh();
+    refreshToolTip();
 }
 
 TrayController::~TrayController() {
@@ -94,11 +98,6 @@ void TrayController::refresh() {
     const MenuBarContent &content = m_state.menuBarContent();
     const QString text = content.text.value_or(QString());
     setIconSymbol(content.text ? flyingSymbol : content.symbol.value_or(QStringLiteral("bolt")));
-    if (m_item) {
-        // Panels that show no label (Plasma, waybar) learn where and when from the tooltip.
-        const TrayToolTip tip = trayToolTip(m_state.data(), m_state.errorMsg(), QLocale());
-        m_item->setToolTip(tip.title, tip.description);
-    }
     if (text == m_text)
         return;
     m_text = text;
@@ -106,6 +105,14 @@ void TrayController::refresh() {
         m_item->setLabel(text);
     if (m_fallback)
         m_fallback->setToolTip(text.isEmpty() ? StatusNotifierItem::title() : text);
+}
+
+void TrayController::refreshToolTip() {
+    if (!m_item)
+        return;
+    // Panels that show no label (Plasma, waybar) learn where and when from the tooltip.
+    const TrayToolTip tip = trayToolTip(m_state.data(), m_state.errorMsg(), QLocale());
+    m_item->setToolTip(tip.title, tip.description);
 }
 
 void TrayController::setIconSymbol(const QString &symbol) {

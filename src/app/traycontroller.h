@@ -48,6 +48,7 @@ Q_SIGNALS:
     void quitRequested();
 
 private:
+    void refreshToolTip();
     void setIconSymbol(const QString &symbol);
     void trigger(TrayMenu::Action action);
 

@@ -1,16 +1,16 @@
 #include "platform/tray/symboloutlines.h"
 
+#include <algorithm>
+
 namespace quillmere {
 
 QPainterPath symbolOutline(char32_t codePoint, qreal pixelSize) {
     using namespace symboloutlines;
-    const OutlineEntry *entry = nullptr;
-    for (std::size_t i = 0; i < entryCount; ++i) {
-        if (entries[i].codePoint == codePoint)
-            entry = &entries[i];
-    }
+    const OutlineEntry *const end = entries + entryCount;
+    const OutlineEntry *entry = std::find_if(
+        entries, end, [codePoint](const OutlineEntry &e) { return e.codePoint == codePoint; });
     QPainterPath path;
-    if (!entry || pixelSize <= 0)
+    if (entry == end || pixelSize <= 0)
         return path;
     const qreal scale = pixelSize / halfUnitsPerEm;
     for (std::size_t i = 0; i < entry->stepCount; ++i) {
