@@ -40,27 +40,15 @@ TrayController::TrayController(AppState &state, StatusNotifierItem *item, QSyste
     // The tooltip follows the reply and the error, not the ticking countdown.
     connect(&state, &AppState::dataChanged, this, &TrayController::refreshToolTip);
     connect(&state, &AppState::errorMsgChanged, this, &TrayController::refreshToolTip);
-    if (m_item || m_fallback) {
-        m_contextMenu = std::make_unique<QMenu>();
-        for (const TrayMenu::Entry &entry : TrayMenu::entries()) {
-            if (!entry.action) {
-                m_contextMenu->addSeparator();
-                continue;
-            }
-            const TrayMenu::Action action = *entry.action;
-            QAction *menuAction = m_contextMenu->addAction(entry.label);
-            connect(menuAction, &QAction::triggered, this, [this, action] { trigger(action); });
-        }
-    }
     if (m_item) {
         connect(m_item, &StatusNotifierItem::activated, this, &TrayController::activated);
         connect(m_item->menu(), &TrayMenu::triggered, this, &TrayController::trigger);
         // Hosts that do not draw the exported menu ask us to show one.
         connect(m_item, &StatusNotifierItem::contextMenuRequested, this,
-                [this](QPoint position) { m_contextMenu->popup(position); });
+                [this](QPoint position) { ensureContextMenu().popup(position); });
     }
     if (m_fallback) {
-        m_fallback->setContextMenu(m_contextMenu.get());
+        m_fallback->setContextMenu(&ensureContextMenu());
         connect(m_fallback, &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) {
                     if (reason == QSystemTrayIcon::Trigger ||
@@ -75,6 +63,22 @@ TrayController::TrayController(AppState &state, StatusNotifierItem *item, QSyste
 TrayController::~TrayController() {
     if (m_fallback)
         m_fallback->setContextMenu(nullptr);
+}
+
+QMenu &TrayController::ensureContextMenu() {
+    if (m_contextMenu)
+        return *m_contextMenu;
+    m_contextMenu = std::make_unique<QMenu>();
+    for (const TrayMenu::Entry &entry : TrayMenu::entries()) {
+        if (!entry.action) {
+            m_contextMenu->addSeparator();
+            continue;
+        }
+        const TrayMenu::Action action = *entry.action;
+        QAction *menuAction = m_contextMenu->addAction(entry.label);
+        connect(menuAction, &QAction::triggered, this, [this, action] { trigger(action); });
+    }
+    return *m_contextMenu;
 }
 
 void TrayController::trigger(TrayMenu::Action action) {

@@ -34,8 +34,9 @@ public:
     // Derives the icon and label from the state now; changes of the state do so at the end of
     // the event-loop turn that made them.
     void refresh();
-    // The context menu of the classic icon, also shown where a panel asks our item for one;
-    // null without either.
+    // The context menu of the classic icon, also shown where a panel asks our item for one.
+    // Most panels draw the exported menu themselves, so our item alone builds it on the first
+    // request; null until then.
     QMenu *contextMenu() const { return m_contextMenu.get(); }
 
 Q_SIGNALS:
@@ -51,6 +52,7 @@ private:
     void refreshToolTip();
     void setIconSymbol(const QString &symbol);
     void trigger(TrayMenu::Action action);
+    QMenu &ensureContextMenu();
 
     AppState &m_state;
     StatusNotifierItem *m_item;

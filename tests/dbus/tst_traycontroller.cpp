@@ -298,8 +298,8 @@ void TestTrayController::contextMenuCallShowsTheMenu() {
     AppState &state = h.makeState();
     StatusNotifierItem item(sandbox.connection());
     TrayController tray(state, &item, nullptr);
-    QVERIFY(tray.contextMenu());
-    QVERIFY(!tray.contextMenu()->isVisible());
+    // Built on the first request only: most panels draw the exported menu themselves.
+    QVERIFY(!tray.contextMenu());
 
     QDBusMessage call = QDBusMessage::createMethodCall(
         item.serviceName(), QStringLiteral("/StatusNotifierItem"),

@@ -9,7 +9,6 @@
 #include "core/util/logging.h"
 
 #include <QFutureWatcher>
-#include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -22,8 +21,9 @@ namespace quillmere {
 
 namespace {
 
-// Replies beyond this size are followed by handing freed memory back to the system.
-constexpr qsizetype largeReplyBytes = 1024 * 1024;
+// Once a poll has settled (its objects deleted, the screens repainted), what it freed goes back
+// to the system: the parse leaves free pages all over the heap that the allocator would keep.
+constexpr std::chrono::seconds settleTime{1};
 
 void returnFreedMemory() {
 #if defined(__GLIBC__)
@@ -60,6 +60,10 @@ RefreshCycle::RefreshCycle(NetworkSession &session, ApiKeyStore &keys, const Clo
     // One parse at a time is plenty, and between polls no thread waits idle.
     m_parsePool.setMaxThreadCount(1);
     m_parsePool.setExpiryTimeout(1000);
+    m_settleTimer.setSingleShot(true);
+    m_settleTimer.setTimerType(Qt::VeryCoarseTimer);
+    m_settleTimer.setInterval(settleTime);
+    connect(&m_settleTimer, &QTimer::timeout, this, [] { returnFreedMemory(); });
     connect(&m_pollTimer, &QTimer::timeout, this, &RefreshCycle::pollTick);
     connect(&m_keys, &ApiKeyStore::apiKeyChanged, this, &RefreshCycle::keyChanged);
 }
@@ -243,17 +247,11 @@ void RefreshCycle::handleUserReply(const NetworkResult &result, quint64 sequence
     }
 
     const QDateTime receivedAt = m_clock.now();
-    const bool largeReply = result.body.size() > largeReplyBytes;
     auto *watcher = new QFutureWatcher<ParsedReply>(this);
     connect(watcher, &QFutureWatcher<ParsedReply>::finished, this,
-            [this, watcher, sequence, start, receivedAt, key, largeReply] {
+            [this, watcher, sequence, start, receivedAt, key] {
                 watcher->deleteLater();
                 const ParsedReply parsed = watcher->future().takeResult();
-                // A big reply leaves freed pages that the allocator would otherwise keep.
-                const auto trimAfterwards = qScopeGuard([largeReply] {
-                    if (largeReply)
-                        returnFreedMemory();
-                });
                 // The player's account data: only for a debugging session, never by default.
                 if (parsed.excerpt) {
                     qCDebug(lcRefresh, "Raw API response: %s",
@@ -355,8 +353,10 @@ void RefreshCycle::finishFetch(const QDateTime &start) {
     QTimer::singleShot(std::chrono::milliseconds(remaining), this, [this] {
         if (m_inFlight == 0)
             return;
-        if (--m_inFlight == 0)
+        if (--m_inFlight == 0) {
             Q_EMIT loadingChanged(false);
+            m_settleTimer.start();
+        }
     });
 }
 

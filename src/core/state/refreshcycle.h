@@ -148,6 +148,7 @@ private:
     // Replies are parsed here rather than in the global pool, whose thread the raster engine
     // borrows for painting: a long parse must never hold up a paint.
     QThreadPool m_parsePool;
+    QTimer m_settleTimer;
 };
 
 } // namespace quillmere
