@@ -56,6 +56,20 @@ int captionSymbolSize() {
     return quillmere::font(FontRole::caption).pixelSize();
 }
 
+QVBoxLayout *addSlot(QVBoxLayout &column, Qt::Alignment alignment = {}) {
+    auto *slot = new QVBoxLayout;
+    slot->setContentsMargins(0, 0, 0, 0);
+    slot->setSpacing(0);
+    slot->setAlignment(alignment);
+    column.addLayout(slot);
+    return slot;
+}
+
+template <typename T> void showIfBuilt(T *section, bool visible) {
+    if (section)
+        section->setVisible(visible);
+}
+
 ThemedLabel *sectionTitle(const QString &text, QWidget *parent) {
     auto *title = new ThemedLabel(text, FontRole::caption, NamedColor::secondary, parent);
     title->setFontRole(FontRole::caption, QFont::Bold);
@@ -79,17 +93,13 @@ StatusScreen::StatusScreen(const ScreenContext &context, QWidget *parent)
     column->setSpacing(sectionSpacing);
 
     column->addWidget(buildHeader());
-    column->addWidget(buildErrorRow());
-    m_badges = new StatusBadgesView(content);
-    m_badges->setObjectName(QStringLiteral("statusBadgesWidget"));
-    column->addWidget(m_badges);
-    m_chain = new ChainView(m_context.tick, content);
-    m_chain->setObjectName(QStringLiteral("chainViewWidget"));
-    column->addWidget(m_chain);
-    column->addWidget(buildTravelCard());
+    m_errorSlot = addSlot(*column);
+    m_badgesSlot = addSlot(*column);
+    m_chainSlot = addSlot(*column);
+    m_travelSlot = addSlot(*column);
     column->addWidget(buildBars());
     column->addWidget(buildCooldowns());
-    column->addWidget(buildMessagesButton(), 0, Qt::AlignLeft);
+    m_messagesSlot = addSlot(*column, Qt::AlignLeft);
     m_events = new EventsView(content);
     column->addWidget(m_events);
     column->addWidget(buildQuickLinks());
@@ -158,7 +168,9 @@ QWidget *StatusScreen::buildHeader() {
     return header;
 }
 
-QWidget *StatusScreen::buildErrorRow() {
+QWidget &StatusScreen::errorRow() {
+    if (m_errorRow)
+        return *m_errorRow;
     m_errorRow = new QWidget;
     m_errorRow->setObjectName(QStringLiteral("errorRowWidget"));
     auto *row = new QHBoxLayout(m_errorRow);
@@ -171,10 +183,31 @@ QWidget *StatusScreen::buildErrorRow() {
     m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
     m_errorLabel->setWordWrap(true);
     row->addWidget(m_errorLabel, 1);
-    return m_errorRow;
+    m_errorSlot->addWidget(m_errorRow);
+    return *m_errorRow;
 }
 
-QWidget *StatusScreen::buildTravelCard() {
+StatusBadgesView &StatusScreen::badges() {
+    if (!m_badges) {
+        m_badges = new StatusBadgesView;
+        m_badges->setObjectName(QStringLiteral("statusBadgesWidget"));
+        m_badgesSlot->addWidget(m_badges);
+    }
+    return *m_badges;
+}
+
+ChainView &StatusScreen::chain() {
+    if (!m_chain) {
+        m_chain = new ChainView(m_context.tick);
+        m_chain->setObjectName(QStringLiteral("chainViewWidget"));
+        m_chainSlot->addWidget(m_chain);
+    }
+    return *m_chain;
+}
+
+RoundedPanel &StatusScreen::travelCard() {
+    if (m_travelCard)
+        return *m_travelCard;
     m_travelCard = new RoundedPanel;
     m_travelCard->setObjectName(QStringLiteral("travelCardWidget"));
     m_travelCard->setFill(ThemeFill::tint(NamedColor::blue, TintRole::softFill));
@@ -207,7 +240,8 @@ QWidget *StatusScreen::buildTravelCard() {
     second->addWidget(m_travelCountdown);
     second->addStretch(1);
     column->addWidget(m_travelArrivalRow);
-    return m_travelCard;
+    m_travelSlot->addWidget(m_travelCard);
+    return *m_travelCard;
 }
 
 QWidget *StatusScreen::buildBars() {
@@ -235,32 +269,46 @@ QWidget *StatusScreen::buildCooldowns() {
     column->addWidget(new Divider(m_cooldowns));
     column->addWidget(sectionTitle(QStringLiteral("Cooldowns"), m_cooldowns));
 
-    // Both rows exist; the live one is shown once the poll time is known.
-    m_staticCooldownRow = new QWidget(m_cooldowns);
+    // The live row once the poll time is known, which is nearly always; the still one before.
     m_liveCooldownRow = new QWidget(m_cooldowns);
-    auto *staticRow = new QHBoxLayout(m_staticCooldownRow);
     auto *liveRow = new QHBoxLayout(m_liveCooldownRow);
-    for (auto *row : {staticRow, liveRow}) {
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(16);
-    }
+    liveRow->setContentsMargins(0, 0, 0, 0);
+    liveRow->setSpacing(16);
     for (const char *label : cooldownLabels) {
         const QString text = QString::fromLatin1(label);
-        auto *still = new CooldownItem(text, m_staticCooldownRow);
-        still->setObjectName(text.toLower() + QStringLiteral("CooldownWidget"));
-        staticRow->addWidget(still, 1);
-        m_staticCooldowns.append(still);
         auto *live = new LiveCooldownItem(text, m_context.tick, m_liveCooldownRow);
         live->setObjectName(text.toLower() + QStringLiteral("LiveCooldownWidget"));
         liveRow->addWidget(live, 1);
         m_liveCooldowns.append(live);
     }
-    column->addWidget(m_staticCooldownRow);
     column->addWidget(m_liveCooldownRow);
+    m_cooldownColumn = column;
     return m_cooldowns;
 }
 
-QWidget *StatusScreen::buildMessagesButton() {
+QWidget &StatusScreen::staticCooldownRow() {
+    if (m_staticCooldownRow)
+        return *m_staticCooldownRow;
+    m_staticCooldownRow = new QWidget;
+    auto *row = new QHBoxLayout(m_staticCooldownRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    for (const char *label : cooldownLabels) {
+        const QString text = QString::fromLatin1(label);
+        auto *still = new CooldownItem(text, m_staticCooldownRow);
+        still->setObjectName(text.toLower() + QStringLiteral("CooldownWidget"));
+        row->addWidget(still, 1);
+        m_staticCooldowns.append(still);
+    }
+    // Above the live row, after the divider and the title.
+    m_cooldownColumn->insertWidget(m_cooldownColumn->indexOf(m_liveCooldownRow),
+                                   m_staticCooldownRow);
+    return *m_staticCooldownRow;
+}
+
+SymbolButton &StatusScreen::messagesButton() {
+    if (m_messagesButton)
+        return *m_messagesButton;
     m_messagesButton = new SymbolButton(QString());
     m_messagesButton->setObjectName(QStringLiteral("messagesButton"));
     m_messagesButton->setSymbol(QStringLiteral("envelope.fill"), captionSymbolSize(),
@@ -274,7 +322,8 @@ QWidget *StatusScreen::buildMessagesButton() {
         if (const auto url = m_context.site.page(QStringLiteral("messages.php")))
             m_context.opener.open(*url);
     });
-    return m_messagesButton;
+    m_messagesSlot->addWidget(m_messagesButton, 0, Qt::AlignLeft);
+    return *m_messagesButton;
 }
 
 QWidget *StatusScreen::buildQuickLinks() {
@@ -309,14 +358,16 @@ void StatusScreen::sync() {
 
     syncHeader();
 
-    const bool badges = reply && reply->status;
-    if (badges)
-        m_badges->setStatus(*reply->status, now);
-    m_badges->setVisible(badges && m_badges->hasBadges());
+    const bool badged = reply && reply->status && StatusBadgesView::showsBadge(*reply->status);
+    if (badged)
+        badges().setStatus(*reply->status, now);
+    showIfBuilt(m_badges, badged);
 
-    const bool chain = reply && reply->chain && haveTime;
-    m_chain->setChain(chain ? reply->chain : std::nullopt, fetchTime());
-    m_chain->setVisible(chain && m_chain->mode() != ChainView::Mode::none);
+    const bool chained = reply && reply->chain && haveTime &&
+                         ChainView::modeFor(reply->chain) != ChainView::Mode::none;
+    if (chained || m_chain)
+        chain().setChain(chained ? reply->chain : std::nullopt, fetchTime());
+    showIfBuilt(m_chain, chained);
 
     const std::optional<Travel> travel = reply ? reply->travel : std::nullopt;
     const bool flying = travel && travel->isTraveling();
@@ -325,12 +376,13 @@ void StatusScreen::sync() {
         const QString destination = travel->destination.value_or(QStringLiteral("Unknown"));
         const QString title =
             (flying ? QStringLiteral("Traveling to ") : QStringLiteral("In ")) + destination;
+        travelCard();
         m_travelTitle->setText(title);
         m_travelCard->setAccessibleName(title);
         m_travelArrivalRow->setVisible(flying);
         syncTravelCountdown();
     }
-    m_travelCard->setVisible(flying || abroad);
+    showIfBuilt(m_travelCard, flying || abroad);
 
     const std::optional<Bars> bars = reply ? reply->bars() : std::nullopt;
     if (bars) {
@@ -345,6 +397,8 @@ void StatusScreen::sync() {
     const Cooldowns *cooldowns = reply && reply->cooldowns ? &*reply->cooldowns : nullptr;
     if (cooldowns) {
         const qint64 seconds[] = {cooldowns->drug, cooldowns->medical, cooldowns->booster};
+        if (!haveTime)
+            staticCooldownRow();
         for (int i = 0; i < 3; ++i) {
             if (haveTime)
                 m_liveCooldowns[i]->setCooldown(seconds[i], fetchTime());
@@ -352,19 +406,20 @@ void StatusScreen::sync() {
                 m_staticCooldowns[i]->setSeconds(seconds[i]);
         }
     }
-    m_staticCooldownRow->setVisible(!haveTime);
+    showIfBuilt(m_staticCooldownRow, !haveTime);
     m_liveCooldownRow->setVisible(haveTime);
     m_cooldowns->setVisible(cooldowns != nullptr);
 
     const qint64 unread = reply ? reply->unreadMessagesCount() : 0;
     if (unread >= 1) {
         const QString text = QString::number(unread) + QStringLiteral(" unread messages");
-        if (m_messagesButton->text() != text) {
-            m_messagesButton->setText(text);
-            m_messagesButton->setAccessibleName(text);
+        SymbolButton &button = messagesButton();
+        if (button.text() != text) {
+            button.setText(text);
+            button.setAccessibleName(text);
         }
     }
-    m_messagesButton->setVisible(unread >= 1);
+    showIfBuilt(m_messagesButton, unread >= 1);
 
     const QList<TornEvent> events = reply ? reply->recentEvents() : QList<TornEvent>{};
     if (!events.isEmpty())
@@ -391,9 +446,11 @@ void StatusScreen::syncLoading() {
 
 void StatusScreen::syncError() {
     const auto &error = m_context.state.errorMsg();
-    if (error)
+    if (error) {
+        errorRow();
         m_errorLabel->setText(*error);
-    m_errorRow->setVisible(error.has_value());
+    }
+    showIfBuilt(m_errorRow, error.has_value());
 }
 
 void StatusScreen::showEvent(QShowEvent *event) {
@@ -404,7 +461,7 @@ void StatusScreen::showEvent(QShowEvent *event) {
 void StatusScreen::syncTravelCountdown() {
     // The flight countdown changes every second even while the panel is hidden; a hidden
     // screen catches up when it is shown again.
-    if (!isVisible())
+    if (!isVisible() || !m_travelCard)
         return;
     const QString text = CooldownItem::formatTime(m_context.state.travelSecondsRemaining());
     setTickingText(*m_travelCountdown, text);

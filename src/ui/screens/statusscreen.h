@@ -7,6 +7,7 @@
 
 class QGridLayout;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace quillmere {
 
@@ -23,7 +24,9 @@ class SymbolButton;
 class ThemedLabel;
 
 // The first tab: the player's state from the last poll, section by section, each shown only
-// when its data is there. Built once; every change updates the sections in place.
+// when its data is there. Every change updates the sections in place. The sections most polls
+// have nothing for (an error, hospital or jail, a chain, a flight, unread mail) are built the
+// first time they have something to show.
 class StatusScreen final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StatusScreen)
@@ -37,12 +40,15 @@ protected:
 
 private:
     QWidget *buildHeader();
-    QWidget *buildErrorRow();
-    QWidget *buildTravelCard();
     QWidget *buildBars();
     QWidget *buildCooldowns();
-    QWidget *buildMessagesButton();
     QWidget *buildQuickLinks();
+    QWidget &errorRow();
+    StatusBadgesView &badges();
+    ChainView &chain();
+    RoundedPanel &travelCard();
+    QWidget &staticCooldownRow();
+    SymbolButton &messagesButton();
 
     void sync();
     void syncHeader();
@@ -62,6 +68,14 @@ private:
     QWidget *m_nameBlock = nullptr;
     SymbolButton *m_refreshButton = nullptr;
     BusyIndicator *m_spinner = nullptr;
+
+    // Where the sections built on demand go; an empty slot takes neither room nor spacing.
+    QVBoxLayout *m_errorSlot = nullptr;
+    QVBoxLayout *m_badgesSlot = nullptr;
+    QVBoxLayout *m_chainSlot = nullptr;
+    QVBoxLayout *m_travelSlot = nullptr;
+    QVBoxLayout *m_messagesSlot = nullptr;
+    QVBoxLayout *m_cooldownColumn = nullptr;
 
     QWidget *m_errorRow = nullptr;
     ThemedLabel *m_errorLabel = nullptr;

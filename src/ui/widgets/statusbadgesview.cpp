@@ -52,6 +52,10 @@ RoundedPanel *StatusBadgesView::makeBadge(const QString &symbol, const QString &
     return badge;
 }
 
+bool StatusBadgesView::showsBadge(const Status &status) {
+    return !status.isOkay() && (status.isInHospital() || status.isInJail());
+}
+
 void StatusBadgesView::setStatus(const Status &status, const QDateTime &now) {
     const bool hospital = !status.isOkay() && status.isInHospital();
     const bool jail = !status.isOkay() && status.isInJail();

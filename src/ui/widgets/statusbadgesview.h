@@ -20,6 +20,8 @@ public:
     explicit StatusBadgesView(QWidget *parent = nullptr);
 
     void setStatus(const Status &status, const QDateTime &now);
+    // True for the statuses that have a badge: hospital and jail.
+    static bool showsBadge(const Status &status);
     // True when a badge is shown.
     bool hasBadges() const { return m_hasBadges; }
     RoundedPanel *hospitalBadge() const { return m_hospital; }
