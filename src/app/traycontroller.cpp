@@ -123,12 +123,11 @@ void TrayController::setIconSymbol(const QString &symbol) {
     if (symbol == m_iconSymbol)
         return;
     m_iconSymbol = symbol;
-    const QList<QImage> images = renderTrayImages(symbol);
     if (m_item)
-        m_item->setIcon(images);
+        m_item->setIconSource([symbol] { return renderTrayImages(symbol); });
     if (m_fallback) {
         QIcon icon;
-        for (const QImage &image : images)
+        for (const QImage &image : renderTrayImages(symbol))
             icon.addPixmap(QPixmap::fromImage(image));
         m_fallback->setIcon(icon);
     }

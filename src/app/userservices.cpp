@@ -1,7 +1,6 @@
 #include "app/userservices.h"
 
 #include "core/util/logging.h"
-#include "platform/keyring/qtkeychaincredentialstore.h"
 
 namespace quillmere {
 
@@ -13,13 +12,13 @@ UserServices::UserServices(Prompting prompting)
     apiKeys.load();
 }
 
-std::unique_ptr<CredentialStore> UserServices::makeCredentialStore(const QString &service,
-                                                                   const QDBusConnection &bus,
-                                                                   Prompting prompting) {
+std::unique_ptr<CredentialStore>
+UserServices::makeCredentialStore(const QString &service, const QDBusConnection &bus,
+                                  Prompting prompting, const QStringList &moduleDirectories) {
     if (SecretServiceClient::isAvailable(bus))
         return std::make_unique<SecretServiceCredentialStore>(service, bus, prompting);
     qCInfo(lcKeyring, "No Secret Service on the session bus; trying QtKeychain");
-    return std::make_unique<QtKeychainCredentialStore>(service);
+    return KeychainFallback::load(service, moduleDirectories);
 }
 
 } // namespace quillmere

@@ -5,6 +5,7 @@
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
 #include "core/util/clock.h"
+#include "platform/keyring/keychainfallback.h"
 #include "platform/keyring/secretservicecredentialstore.h"
 
 #include <QDBusConnection>
@@ -21,9 +22,10 @@ struct UserServices {
     explicit UserServices(Prompting prompting = Prompting::allowed);
 
     // The Secret Service when the bus has one; QtKeychain otherwise (a desktop that offers only
-    // KWallet's own API).
-    static std::unique_ptr<CredentialStore>
-    makeCredentialStore(const QString &service, const QDBusConnection &bus, Prompting prompting);
+    // KWallet's own API), from the first of `moduleDirectories` that has its module.
+    static std::unique_ptr<CredentialStore> makeCredentialStore(
+        const QString &service, const QDBusConnection &bus, Prompting prompting,
+        const QStringList &moduleDirectories = KeychainFallback::moduleDirectories());
 
     SystemClock clock;
     SettingsStore settings;

@@ -3,7 +3,6 @@
 #include "app/userservices.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
-#include "platform/keyring/qtkeychaincredentialstore.h"
 #include "platform/keyring/secretservicecredentialstore.h"
 
 #include "support/keyringsandbox.h"
@@ -24,6 +23,7 @@
 
 #include <memory>
 #include <optional>
+#include <typeinfo>
 
 using namespace quillmere;
 using namespace std::chrono_literals;
@@ -63,6 +63,14 @@ template <typename Result> struct Answer {
         return QTest::qWaitFor([this] { return result.has_value(); }, 15000);
     }
 };
+
+// Where the build puts the QtKeychain module, next to the program.
+const QString keychainModuleDir = QStringLiteral(QUILLMERE_KEYCHAIN_MODULE_DIR);
+
+QByteArray mappedFiles() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
 
 std::optional<CredentialReadResult> readEntry(CredentialStore &store, const QString &name) {
     Answer<CredentialReadResult> answer;
@@ -109,6 +117,7 @@ private Q_SLOTS:
     void watchersOfDestroyedContextsAreNotCalled();
     void noLibsecretInTheProcess();
     void qtKeychainOnlyWithoutSecretService();
+    void missingKeychainModuleFailsEveryJob();
     void checkCommandSaysTheKeyringIsLocked();
 
 private:
@@ -372,18 +381,18 @@ void TestSecretService::watchersOfDestroyedContextsAreNotCalled() {
 
 void TestSecretService::noLibsecretInTheProcess() {
     // The store the app picks when a Secret Service is on the bus, used for everything it does.
-    auto store =
-        UserServices::makeCredentialStore(m_service, m_keyring.connection(), Prompting::allowed);
+    auto store = UserServices::makeCredentialStore(m_service, m_keyring.connection(),
+                                                   Prompting::allowed, {keychainModuleDir});
     QVERIFY(writeEntry(*store, storedKey)->ok);
     QCOMPARE(readEntry(*store, entry)->status, Status::Found);
     QVERIFY(removeEntry(*store)->ok);
 
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    QVERIFY(maps.open(QIODevice::ReadOnly));
-    const QByteArray mapped = maps.readAll();
+    const QByteArray mapped = mappedFiles();
     QVERIFY(mapped.contains("libQt6DBus"));
-    // libsecret and the GIO and gobject it brings; gcrypt comes with the system's D-Bus library.
-    for (const char *library : {"libsecret-1", "libgio-2.0", "libgobject-2.0"})
+    // libsecret and the GIO and gobject it brings (gcrypt comes with the system's D-Bus library),
+    // and QtKeychain itself.
+    for (const char *library :
+         {"libsecret-1", "libgio-2.0", "libgobject-2.0", "libqt6keychain", "quillmere-keychain"})
         QVERIFY2(!mapped.contains(library), library);
 }
 
@@ -391,13 +400,45 @@ void TestSecretService::qtKeychainOnlyWithoutSecretService() {
     DBusSandbox emptyBus;
     QString error;
     QVERIFY2(emptyBus.start(&error), qPrintable(error));
-    // Only the choice is looked at: a QtKeychain job would load libsecret into this process.
-    const auto fallback =
-        UserServices::makeCredentialStore(m_service, emptyBus.connection(), Prompting::allowed);
-    QVERIFY(dynamic_cast<QtKeychainCredentialStore *>(fallback.get()));
-    const auto direct =
-        UserServices::makeCredentialStore(m_service, m_keyring.connection(), Prompting::allowed);
+    const auto direct = UserServices::makeCredentialStore(m_service, m_keyring.connection(),
+                                                          Prompting::allowed, {keychainModuleDir});
     QVERIFY(dynamic_cast<SecretServiceCredentialStore *>(direct.get()));
+    QVERIFY(!mappedFiles().contains("quillmere-keychain"));
+
+    // Only the choice is looked at: a QtKeychain job would load libsecret into this process.
+    const auto fallback = UserServices::makeCredentialStore(
+        m_service, emptyBus.connection(), Prompting::allowed, {keychainModuleDir});
+    QVERIFY(fallback);
+    QVERIFY(!dynamic_cast<SecretServiceCredentialStore *>(fallback.get()));
+    QVERIFY(QByteArray(typeid(*fallback).name()).contains("QtKeychainCredentialStore"));
+    QVERIFY(mappedFiles().contains("quillmere-keychain.so"));
+}
+
+void TestSecretService::missingKeychainModuleFailsEveryJob() {
+    DBusSandbox emptyBus;
+    QString error;
+    QVERIFY2(emptyBus.start(&error), qPrintable(error));
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    QTest::ignoreMessage(QtWarningMsg,
+                         "No Secret Service, and QtKeychain's module is not installed");
+    const auto store = UserServices::makeCredentialStore(m_service, emptyBus.connection(),
+                                                         Prompting::allowed, {empty.path()});
+    QVERIFY(store);
+
+    const auto read = readEntry(*store, entry);
+    QVERIFY(read);
+    QCOMPARE(read->status, Status::Unavailable);
+    QVERIFY2(read->error.contains(QLatin1String("quillmere-keychain.so")), qPrintable(read->error));
+    const auto written = writeEntry(*store, storedKey);
+    QVERIFY(written);
+    QVERIFY(!written->ok);
+    QCOMPARE(written->error, read->error);
+    // The reason names what is missing, never the key.
+    QVERIFY(!written->error.contains(storedKey));
+    const auto removed = removeEntry(*store);
+    QVERIFY(removed);
+    QVERIFY(!removed->ok);
 }
 
 void TestSecretService::checkCommandSaysTheKeyringIsLocked() {

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void propertiesHaveHostTypes();
     void labelSignalOncePerChange();
     void newIconOnlyWhenImagesChange();
+    void iconSourceDrawnOnlyWhenAPanelReads();
     void clickMethodsEmitWithPoint_data();
     void clickMethodsEmitWithPoint();
     void watcherPresent_data();
@@ -358,6 +359,52 @@ void TestStatusNotifierItem::newIconOnlyWhenImagesChange() {
 
     QTRY_COMPARE(recorder.labels.size(), 1);
     QCOMPARE(recorder.newIcons, 2);
+}
+
+// The ordinary window has no panel: its tray icon must cost nothing until one asks for it.
+void TestStatusNotifierItem::iconSourceDrawnOnlyWhenAPanelReads() {
+    StatusNotifierItem item(itemConnection());
+    SignalRecorder recorder;
+    QVERIFY(m_client.connect(item.serviceName(), itemPath, itemInterface, QStringLiteral("NewIcon"),
+                             &recorder, SLOT(onNewIcon())));
+    QVERIFY(m_client.connect(item.serviceName(), itemPath, itemInterface,
+                             QStringLiteral("XAyatanaNewLabel"), &recorder,
+                             SLOT(onLabel(QString, QString))));
+    syncWithBus(m_client);
+
+    int drawn = 0;
+    const auto source = [&drawn](QRgb colour) {
+        return [&drawn, colour] {
+            ++drawn;
+            QImage image(1, 1, QImage::Format_ARGB32);
+            image.fill(colour);
+            return QList<QImage>{image};
+        };
+    };
+    item.setIconSource(source(qRgba(0x11, 0x22, 0x33, 0x44)));
+    item.setIconSource(source(qRgba(0xff, 0, 0, 0xff)));
+    item.setLabel(QStringLiteral("marker"));
+    QTRY_COMPARE(recorder.labels.size(), 1);
+    // Each new source tells the panels, but nothing is drawn until one reads the icon.
+    QCOMPARE(recorder.newIcons, 2);
+    QCOMPARE(drawn, 0);
+
+    for (int read = 0; read < 2; ++read) {
+        const auto pixmaps = qdbus_cast<QList<SniIconPixmap>>(
+            getProperty(item, QStringLiteral("IconPixmap")).value<QDBusArgument>());
+        QCOMPARE(pixmaps.size(), 1);
+        QCOMPARE(pixmaps.at(0).bytes, QByteArray::fromHex("ffff0000"));
+    }
+    // Drawn once, for the newest source, however often it is read.
+    QCOMPARE(drawn, 1);
+
+    // Images set directly replace a source that was never read.
+    item.setIconSource(source(qRgba(0, 0, 0xff, 0xff)));
+    QImage green(1, 1, QImage::Format_ARGB32);
+    green.fill(qRgba(0, 0xff, 0, 0xff));
+    item.setIcon({green});
+    QCOMPARE(item.iconPixmaps().constFirst().bytes, QByteArray::fromHex("ff00ff00"));
+    QCOMPARE(drawn, 1);
 }
 
 void TestStatusNotifierItem::clickMethodsEmitWithPoint_data() {

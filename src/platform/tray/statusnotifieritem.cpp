@@ -35,6 +35,16 @@ void registerSniDBusTypes() {
     qDBusRegisterMetaType<SniToolTip>();
 }
 
+QList<SniIconPixmap> toIconPixmaps(const QList<QImage> &images) {
+    QList<SniIconPixmap> pixmaps;
+    for (const QImage &image : images) {
+        if (!image.isNull()) {
+            pixmaps.append(TrayIconRenderer::toIconPixmap(image));
+        }
+    }
+    return pixmaps;
+}
+
 } // namespace
 
 StatusNotifierItem::StatusNotifierItem(const QDBusConnection &connection, QObject *parent)
@@ -128,16 +138,18 @@ QString StatusNotifierItem::title() {
 }
 
 void StatusNotifierItem::setIcon(const QList<QImage> &images) {
-    QList<SniIconPixmap> pixmaps;
-    for (const QImage &image : images) {
-        if (!image.isNull()) {
-            pixmaps.append(TrayIconRenderer::toIconPixmap(image));
-        }
-    }
-    if (pixmaps == m_iconPixmaps) {
+    const QList<SniIconPixmap> pixmaps = toIconPixmaps(images);
+    if (!m_iconSource && pixmaps == m_iconPixmaps) {
         return;
     }
+    m_iconSource = nullptr;
     m_iconPixmaps = pixmaps;
+    Q_EMIT m_adaptor->NewIcon();
+}
+
+void StatusNotifierItem::setIconSource(std::function<QList<QImage>()> render) {
+    m_iconSource = std::move(render);
+    m_iconPixmaps.clear();
     Q_EMIT m_adaptor->NewIcon();
 }
 
@@ -171,6 +183,10 @@ QString StatusNotifierItem::serviceName() const {
 }
 
 QList<SniIconPixmap> StatusNotifierItem::iconPixmaps() const {
+    if (m_iconSource) {
+        m_iconPixmaps = toIconPixmaps(m_iconSource());
+        m_iconSource = nullptr;
+    }
     return m_iconPixmaps;
 }
 

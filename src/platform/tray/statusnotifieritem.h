@@ -10,6 +10,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
 class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
 
@@ -41,6 +43,9 @@ public:
 
     // Images of the symbol at several sizes, rendered by the caller.
     void setIcon(const QList<QImage> &images);
+    // A new icon drawn by `render` the first time a panel asks for it: without a panel (the
+    // ordinary window) it is never drawn at all.
+    void setIconSource(std::function<QList<QImage>()> render);
     // The text shown beside the icon by hosts that show labels. Empty removes it.
     void setLabel(const QString &text);
     // An empty title reads as the app's name.
@@ -91,7 +96,9 @@ private:
     // Replies to older registration attempts are ignored once a newer one started.
     quint64 m_registrationAttempt = 0;
 
-    QList<SniIconPixmap> m_iconPixmaps;
+    // Drawn on first read; empty once drawn.
+    mutable std::function<QList<QImage>()> m_iconSource;
+    mutable QList<SniIconPixmap> m_iconPixmaps;
     QString m_label;
     QString m_labelGuide;
     QString m_toolTipTitle;

@@ -234,8 +234,7 @@ void PanelWindow::buildOverlays() {
     // Created second, so it lies above the loading overlay.
     m_feedbackOverlay = new OverlayBackdrop(TintRole::feedbackBackdrop, this);
     m_feedbackOverlay->setObjectName(QStringLiteral("feedbackOverlayWidget"));
-    m_feedbackPrompt = new FeedbackPromptView(m_state, m_feedbackOverlay);
-    m_feedbackOverlay->contentLayout()->addWidget(m_feedbackPrompt, 0, Qt::AlignCenter);
+    // Its card waits for the one time the question is asked.
 }
 
 void PanelWindow::setCurrentTab(AppTab tab) {
@@ -302,7 +301,12 @@ void PanelWindow::updateOverlays() {
         (!m_apiKeys.isReady() || m_state.isLoading()) && !m_state.lastUpdated().isValid();
     m_loadingOverlay->setVisible(loading);
     m_column->setEnabled(!loading);
-    m_feedbackOverlay->setVisible(m_state.showFeedbackPrompt());
+    const bool asking = m_state.showFeedbackPrompt();
+    if (asking && !m_feedbackPrompt) {
+        m_feedbackPrompt = new FeedbackPromptView(m_state, m_feedbackOverlay);
+        m_feedbackOverlay->contentLayout()->addWidget(m_feedbackPrompt, 0, Qt::AlignCenter);
+    }
+    m_feedbackOverlay->setVisible(asking);
     m_loadingOverlay->raise();
     m_feedbackOverlay->raise();
     // The overlays lie outside the layout; the window must still be tall enough for the card.
