@@ -107,9 +107,10 @@ StatusScreen::StatusScreen(const ScreenContext &context, QWidget *parent)
     m_scroll->setContent(content);
 
     AppState &state = m_context.state;
-    connect(&state, &AppState::dataChanged, this, &StatusScreen::sync);
-    connect(&state, &AppState::lastUpdatedChanged, this, &StatusScreen::sync);
-    connect(&state, &AppState::lastFetchTimeChanged, this, &StatusScreen::sync);
+    // A reply changes the data and then its times, one signal each: one sync once all are in.
+    connect(&state, &AppState::dataChanged, this, &StatusScreen::scheduleSync);
+    connect(&state, &AppState::lastUpdatedChanged, this, &StatusScreen::scheduleSync);
+    connect(&state, &AppState::lastFetchTimeChanged, this, &StatusScreen::scheduleSync);
     connect(&state, &AppState::errorMsgChanged, this, &StatusScreen::syncError);
     connect(&state, &AppState::isLoadingChanged, this, &StatusScreen::syncLoading);
     connect(&state, &AppState::travelSecondsRemainingChanged, this,
@@ -348,6 +349,19 @@ QDateTime StatusScreen::fetchTime() const {
     // applied reply, whose arrival is lastFetchTime.
     const QDateTime fetched = m_context.state.lastFetchTime();
     return fetched.isValid() ? fetched : m_context.state.lastUpdated();
+}
+
+void StatusScreen::scheduleSync() {
+    if (m_syncPending)
+        return;
+    m_syncPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_syncPending = false;
+            sync();
+        },
+        Qt::QueuedConnection);
 }
 
 void StatusScreen::sync() {

@@ -50,6 +50,7 @@ private:
     QWidget &staticCooldownRow();
     SymbolButton &messagesButton();
 
+    void scheduleSync();
     void sync();
     void syncHeader();
     void syncLoading();
@@ -60,6 +61,7 @@ private:
     QDateTime fetchTime() const;
 
     ScreenContext m_context;
+    bool m_syncPending = false;
     FitScrollArea *m_scroll = nullptr;
 
     ThemedLabel *m_nameLabel = nullptr;
