@@ -9,11 +9,13 @@
 #include "support/secretprompter.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -117,6 +119,7 @@ private Q_SLOTS:
     void watchersOfDestroyedContextsAreNotCalled();
     void noLibsecretInTheProcess();
     void qtKeychainOnlyWithoutSecretService();
+    void missingKeychainModuleFailsEveryJob_data();
     void missingKeychainModuleFailsEveryJob();
     void checkCommandSaysTheKeyringIsLocked();
 
@@ -414,16 +417,29 @@ void TestSecretService::qtKeychainOnlyWithoutSecretService() {
     QVERIFY(mappedFiles().contains("quillmere-keychain.so"));
 }
 
+void TestSecretService::missingKeychainModuleFailsEveryJob_data() {
+    QTest::addColumn<bool>("fromWorkingFolder");
+    QTest::newRow("no module in the folder") << false;
+    // The module is there, but only by a relative path, which is the working folder's.
+    QTest::newRow("module in the working folder only") << true;
+}
+
 void TestSecretService::missingKeychainModuleFailsEveryJob() {
+    QFETCH(bool, fromWorkingFolder);
     DBusSandbox emptyBus;
     QString error;
     QVERIFY2(emptyBus.start(&error), qPrintable(error));
     QTemporaryDir empty;
     QVERIFY(empty.isValid());
+    const QString before = QDir::currentPath();
+    const auto restore = qScopeGuard([&before] { QDir::setCurrent(before); });
+    if (fromWorkingFolder)
+        QVERIFY(QDir::setCurrent(keychainModuleDir));
     QTest::ignoreMessage(QtWarningMsg,
                          "No Secret Service, and QtKeychain's module is not installed");
-    const auto store = UserServices::makeCredentialStore(m_service, emptyBus.connection(),
-                                                         Prompting::allowed, {empty.path()});
+    const auto store =
+        UserServices::makeCredentialStore(m_service, emptyBus.connection(), Prompting::allowed,
+                                          {fromWorkingFolder ? QStringLiteral(".") : empty.path()});
     QVERIFY(store);
 
     const auto read = readEntry(*store, entry);

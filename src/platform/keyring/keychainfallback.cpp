@@ -68,8 +68,11 @@ QStringList KeychainFallback::moduleDirectories() {
 std::unique_ptr<CredentialStore> KeychainFallback::load(const QString &service,
                                                         const QStringList &directories) {
     for (const QString &directory : directories) {
+        // A relative folder would be the working folder's, which is nobody's to vouch for.
+        if (!QDir::isAbsolutePath(directory))
+            continue;
         const QString path = QDir(directory).absoluteFilePath(moduleFileName);
-        if (directory.isEmpty() || !QFileInfo::exists(path))
+        if (!QFileInfo::exists(path))
             continue;
         // Stays loaded for the life of the process: the store's code lives there.
         QLibrary module(path);
