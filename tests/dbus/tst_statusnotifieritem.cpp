@@ -76,6 +76,18 @@ private:
     std::unique_ptr<WatcherHost> makeWatcher(bool hostRegistered = true) {
         return std::make_unique<WatcherHost>(m_bus->address(), hostRegistered);
     }
+    // NewIcon and the label signal into `recorder`; a label set after icon changes marks the
+    // point by which every earlier signal has arrived.
+    bool recordIconsAndLabels(const StatusNotifierItem &item, SignalRecorder &recorder) {
+        const bool connected =
+            m_client.connect(item.serviceName(), itemPath, itemInterface, QStringLiteral("NewIcon"),
+                             &recorder, SLOT(onNewIcon())) &&
+            m_client.connect(item.serviceName(), itemPath, itemInterface,
+                             QStringLiteral("XAyatanaNewLabel"), &recorder,
+                             SLOT(onLabel(QString, QString)));
+        syncWithBus(m_client);
+        return connected;
+    }
     // Returns once the bus has handled everything `connection` sent before.
     static void syncWithBus(const QDBusConnection &connection) {
         QVERIFY(connection.interface()
@@ -340,12 +352,7 @@ void TestStatusNotifierItem::labelSignalOncePerChange() {
 void TestStatusNotifierItem::newIconOnlyWhenImagesChange() {
     StatusNotifierItem item(itemConnection());
     SignalRecorder recorder;
-    QVERIFY(m_client.connect(item.serviceName(), itemPath, itemInterface, QStringLiteral("NewIcon"),
-                             &recorder, SLOT(onNewIcon())));
-    QVERIFY(m_client.connect(item.serviceName(), itemPath, itemInterface,
-                             QStringLiteral("XAyatanaNewLabel"), &recorder,
-                             SLOT(onLabel(QString, QString))));
-    syncWithBus(m_client);
+    QVERIFY(recordIconsAndLabels(item, recorder));
 
     QImage bolt(2, 2, QImage::Format_ARGB32);
     bolt.fill(Qt::white);
@@ -365,12 +372,7 @@ void TestStatusNotifierItem::newIconOnlyWhenImagesChange() {
 void TestStatusNotifierItem::iconSourceDrawnOnlyWhenAPanelReads() {
     StatusNotifierItem item(itemConnection());
     SignalRecorder recorder;
-    QVERIFY(m_client.connect(item.serviceName(), itemPath, itemInterface, QStringLiteral("NewIcon"),
-                             &recorder, SLOT(onNewIcon())));
-    QVERIFY(m_client.connect(item.serviceName(), itemPath, itemInterface,
-                             QStringLiteral("XAyatanaNewLabel"), &recorder,
-                             SLOT(onLabel(QString, QString))));
-    syncWithBus(m_client);
+    QVERIFY(recordIconsAndLabels(item, recorder));
 
     int drawn = 0;
     const auto source = [&drawn](QRgb colour) {
