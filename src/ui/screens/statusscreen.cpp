@@ -56,11 +56,10 @@ int captionSymbolSize() {
     return quillmere::font(FontRole::caption).pixelSize();
 }
 
-QVBoxLayout *addSlot(QVBoxLayout &column, Qt::Alignment alignment = {}) {
+QVBoxLayout *addSlot(QVBoxLayout &column) {
     auto *slot = new QVBoxLayout;
     slot->setContentsMargins(0, 0, 0, 0);
     slot->setSpacing(0);
-    slot->setAlignment(alignment);
     column.addLayout(slot);
     return slot;
 }
@@ -99,7 +98,7 @@ StatusScreen::StatusScreen(const ScreenContext &context, QWidget *parent)
     m_travelSlot = addSlot(*column);
     column->addWidget(buildBars());
     column->addWidget(buildCooldowns());
-    m_messagesSlot = addSlot(*column, Qt::AlignLeft);
+    m_messagesSlot = addSlot(*column);
     m_events = new EventsView(content);
     column->addWidget(m_events);
     column->addWidget(buildQuickLinks());
