@@ -3,6 +3,7 @@
 #include "core/util/clock.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
 
@@ -55,7 +56,7 @@ DemoNetworkSession::DemoNetworkSession(const Clock &clock)
     , m_start(clock.now())
     , m_user(resourceObject(QStringLiteral("demo-user.json")))
     , m_faction(resourceObject(QStringLiteral("demo-faction.json")))
-    , m_market(resource(QStringLiteral("demo-market.json"))) {}
+    , m_market(resourceObject(QStringLiteral("demo-market.json"))) {}
 
 qint64 DemoNetworkSession::secondsSinceStart(const QDateTime &now) const {
     return std::max<qint64>(0, m_start.secsTo(now));
@@ -105,6 +106,15 @@ QJsonObject DemoNetworkSession::userReply(const QDateTime &now) const {
     return reply;
 }
 
+QJsonObject DemoNetworkSession::marketReply(qint64 itemId) const {
+    // Items the sample does not price have nobody selling them.
+    const QJsonValue sample = m_market.value(QString::number(itemId));
+    if (!sample.isObject())
+        return QJsonObject{{QStringLiteral("itemmarket"),
+                            QJsonObject{{QStringLiteral("listings"), QJsonArray{}}}}};
+    return sample.toObject();
+}
+
 QJsonObject DemoNetworkSession::factionReply(const QDateTime &now) const {
     QJsonObject reply = m_faction;
     reply.insert(QStringLiteral("chain"),
@@ -121,7 +131,8 @@ void DemoNetworkSession::get(const NetworkRequest &request, QObject *context, Co
     } else if (path.endsWith(QLatin1String("/faction/"))) {
         result.body = QJsonDocument(factionReply(now)).toJson(QJsonDocument::Compact);
     } else if (path.contains(QLatin1String("/market/"))) {
-        result.body = m_market;
+        const qint64 itemId = path.section(QLatin1Char('/'), -1).toLongLong();
+        result.body = QJsonDocument(marketReply(itemId)).toJson(QJsonDocument::Compact);
     } else {
         result.httpStatus = 404;
         result.body = R"({"message":"Not Found"})";

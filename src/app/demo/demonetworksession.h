@@ -22,6 +22,8 @@ public:
     // The sample user reply as it reads at `now`.
     QJsonObject userReply(const QDateTime &now) const;
     QJsonObject factionReply(const QDateTime &now) const;
+    // The market of one item: each sample item has listings of its own.
+    QJsonObject marketReply(qint64 itemId) const;
 
 private:
     qint64 secondsSinceStart(const QDateTime &now) const;
@@ -30,7 +32,7 @@ private:
     QDateTime m_start;
     QJsonObject m_user;
     QJsonObject m_faction;
-    QByteArray m_market;
+    QJsonObject m_market;
 };
 
 } // namespace quillmere
