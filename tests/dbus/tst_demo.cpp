@@ -17,6 +17,9 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
+
+#include <algorithm>
 
 using namespace quillmere;
 
@@ -106,7 +109,9 @@ void TestDemo::sampleRunsLive() {
 void TestDemo::everyPartHasDataAndNothingIsWritten() {
     const QStringList before = userFolderTree();
     {
-        DemoServices services;
+        // A fixed clock: the pictures scripts/screenshots keeps come out the same on every run.
+        const FakeClock clock(QDateTime(QDate(2026, 3, 14), QTime(18, 20), QTimeZone::utc()));
+        DemoServices services(&clock);
         AppState &state = services.appState();
         const ScreenContext context{
             state,           services.urlOpener(), services.settings(),      services.clock(),
@@ -123,7 +128,13 @@ void TestDemo::everyPartHasDataAndNothingIsWritten() {
         QVERIFY(state.recentAttacks() && state.recentAttacks()->size() >= 5);
         QTRY_VERIFY_WITH_TIMEOUT(state.factionData().has_value(), 5000);
         QCOMPARE(state.watchlistItems().size(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(state.watchlistItems().constFirst().lowestPrice > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(state.watchlistItems().cbegin(),
+                                             state.watchlistItems().cend(),
+                                             [](const auto &item) { return item.lowestPrice > 0; }),
+                                 5000);
+        // Each sample item is priced on its own market.
+        QVERIFY(state.watchlistItems().at(0).lowestPrice !=
+                state.watchlistItems().at(1).lowestPrice);
         QVERIFY(menuBarContent(state.data(), state.errorMsg(), state.travelSecondsRemaining())
                     .text.has_value());
         auto *badge = panel.findChild<QWidget *>(QStringLiteral("headerBadgeLabel"));

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -46,7 +47,8 @@ struct Scene {
 
 } // namespace
 
-// Renders every screen to PNG files for review when QUILLMERE_SCREENSHOT_DIR is set.
+// Renders every screen to PNG files for review, into $QUILLMERE_SCREENSHOT_DIR or a temporary
+// folder.
 class TestScreenshots : public QObject {
     Q_OBJECT
 
@@ -58,15 +60,16 @@ private Q_SLOTS:
 private:
     bool save(QWidget *widget, const QString &name);
 
+    QTemporaryDir m_temporary;
     QDir m_dir;
     QString m_suffix;
 };
 
 void TestScreenshots::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
-    const QString dir = qEnvironmentVariable("QUILLMERE_SCREENSHOT_DIR");
+    QString dir = qEnvironmentVariable("QUILLMERE_SCREENSHOT_DIR");
     if (dir.isEmpty())
-        QSKIP("QUILLMERE_SCREENSHOT_DIR is not set: nothing to render");
+        dir = m_temporary.path();
     QVERIFY(QDir().mkpath(dir));
     m_dir = QDir(dir);
 }

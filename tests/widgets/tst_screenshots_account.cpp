@@ -124,11 +124,13 @@ std::unique_ptr<QWidget> TestAccountScreenshots::frame(Scene &scene, AppTab tab,
         std::make_unique<PanelWindow>(scene.harness.screenContext(), *scene.harness.apiKeys,
                                       [](const std::function<void()> &done) { done(); });
     panel->show();
-    // The panel fetches as it opens; let that settle before the picture.
-    [[maybe_unused]] const bool settled = QTest::qWaitFor([&] {
+    // The panel fetches as it opens; a picture taken before that settled shows a passing state.
+    const bool settled = QTest::qWaitFor([&] {
         return !scene.harness.server.requestsFor(QStringLiteral("user/")).isEmpty() &&
                !scene.harness.state->isLoading();
     });
+    if (!settled)
+        return nullptr;
     panel->setCurrentTab(tab);
     return panel;
 }
@@ -153,12 +155,14 @@ void TestAccountScreenshots::render() {
     for (const auto &[tab, name] : tabs) {
         Scene empty(false);
         auto root = frame(empty, tab, reduce);
+        QVERIFY2(root, "the panel did not settle");
         QVERIFY(save(root.get(), name + QStringLiteral("-loading")));
     }
     for (const auto &[tab, name] : tabs) {
         Scene full(true, tab == AppTab::watchlist ? watchedItems() : QList<WatchlistItem>{});
         QVERIFY(full.loaded);
         auto root = frame(full, tab, reduce);
+        QVERIFY2(root, "the panel did not settle");
         QVERIFY(save(root.get(), name + QStringLiteral("-full")));
         if (tab == AppTab::watchlist) {
             auto *row =
@@ -171,6 +175,7 @@ void TestAccountScreenshots::render() {
     {
         Scene full(true);
         auto root = frame(full, AppTab::watchlist, reduce);
+        QVERIFY2(root, "the panel did not settle");
         QVERIFY(save(root.get(), QStringLiteral("watchlist-empty")));
         QTest::mouseClick(root->findChild<QWidget *>(QStringLiteral("addItemButton")),
                           Qt::LeftButton);

@@ -16,8 +16,9 @@ AppConfig demoConfig() {
 
 } // namespace
 
-DemoServices::DemoServices()
+DemoServices::DemoServices(const Clock *clock)
     : m_dir(QDir::tempPath() + QStringLiteral("/quillmere-demo-XXXXXX"))
+    , m_clock(clock ? *clock : m_systemClock)
     , m_settings(m_dir.filePath(QStringLiteral("quillmere.conf")))
     , m_apiKeys(m_keyring, m_settings)
     , m_network(m_clock)

@@ -25,7 +25,8 @@ namespace quillmere {
 // nothing of the user's is read or written. Notifications and pages are real.
 class DemoServices final : public GuiServices {
 public:
-    DemoServices();
+    // `clock` stands in for the system clock, so pictures of the demo come out the same each time.
+    explicit DemoServices(const Clock *clock = nullptr);
 
     AppState &appState() override { return *m_state; }
     ApiKeyStore &apiKeys() override { return m_apiKeys; }
@@ -42,7 +43,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    SystemClock m_clock;
+    SystemClock m_systemClock;
+    const Clock &m_clock;
     SettingsStore m_settings;
     DemoKeyring m_keyring;
     ApiKeyStore m_apiKeys;
