@@ -5,6 +5,7 @@
 #include "core/state/updatemanager.h"
 #include "core/state/watchlist.h"
 #include "support/appstateharness.h"
+#include "support/userreply.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void releaseCheck_data();
     void releaseCheck();
     void quickLinksDefaultsAreStored();
+    void chainBonusSoonFollowsItsSwitch_data();
+    void chainBonusSoonFollowsItsSwitch();
 };
 
 void TestAppStateFeatures::flightStartsCountdownAndSchedulesAlerts() {
@@ -440,6 +443,29 @@ void TestAppStateFeatures::quickLinksDefaultsAreStored() {
     QVERIFY(h.opener.opened.isEmpty());
     state.shortcutsManager().openURL(links[1].url);
     QCOMPARE(h.opener.opened.first(), QUrl(QStringLiteral("https://game.invalid/item.php")));
+}
+
+void TestAppStateFeatures::chainBonusSoonFollowsItsSwitch_data() {
+    QTest::addColumn<bool>("on");
+    QTest::newRow("on") << true;
+    QTest::newRow("switched off") << false;
+}
+
+void TestAppStateFeatures::chainBonusSoonFollowsItsSwitch() {
+    QFETCH(bool, on);
+    AppStateHarness h;
+    h.server.setReply(userPath,
+                      LoopbackReply::json(UserReply::combined().chain(97, 100, 600).bytes()));
+    h.makeState();
+    h.settings->setFlag(keys::chainBonusAlerts, on);
+    QVERIFY(h.refresh());
+    QStringList titles;
+    for (const auto &sent : h.notifier.sent)
+        titles.append(sent.title);
+    QCOMPARE(titles.contains(QStringLiteral("Chain Bonus Soon")), on);
+    // The stored choice survives a restart.
+    h.makeState();
+    QCOMPARE(h.settings->flag(keys::chainBonusAlerts), on);
 }
 
 QTEST_GUILESS_MAIN(TestAppStateFeatures)

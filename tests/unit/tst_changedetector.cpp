@@ -147,6 +147,9 @@ private Q_SLOTS:
     void changes_data();
     void changes();
     void repeatedReplies();
+    void chainBonusSoon_data();
+    void chainBonusSoon();
+    void chainBonusText();
     void snapshots();
 };
 
@@ -460,6 +463,53 @@ void TestChangeDetector::repeatedReplies() {
     QCOMPARE(chainPosts, (QList<int>{1, 1, 1}));
 }
 
+void TestChangeDetector::chainBonusSoon_data() {
+    QTest::addColumn<QList<qint64>>("hits");
+    QTest::addColumn<QList<int>>("posts");
+    // Chain lengths of successive replies, and the bonus notifications each one raises.
+    using Hits = QList<qint64>;
+    using Posts = QList<int>;
+    QTest::newRow("nearing 100, once") << Hits{90, 94, 95, 96, 99} << Posts{0, 0, 1, 0, 0};
+    QTest::newRow("already close at start") << Hits{97, 98} << Posts{1, 0};
+    QTest::newRow("bonuses under 100 stay quiet")
+        << Hits{20, 21, 24, 45, 49} << Posts{0, 0, 0, 0, 0};
+    QTest::newRow("on a bonus, the next is far") << Hits{96, 100, 101} << Posts{1, 0, 0};
+    QTest::newRow("each bonus once") << Hits{96, 100, 245, 249} << Posts{1, 0, 1, 0};
+    QTest::newRow("jumped over the window") << Hits{90, 101} << Posts{0, 0};
+    QTest::newRow("broken chain warns again") << Hits{96, 0, 96} << Posts{1, 0, 1};
+    QTest::newRow("the last bonus") << Hits{99'994, 99'995} << Posts{0, 1};
+    QTest::newRow("nothing after the last") << Hits{100'000, 100'001} << Posts{0, 0};
+}
+
+void TestChangeDetector::chainBonusSoon() {
+    QFETCH(QList<qint64>, hits);
+    QFETCH(QList<int>, posts);
+    const Rules rules = NotificationRule::defaults();
+    ChangeSnapshots snapshots;
+    QList<int> seen;
+    for (const qint64 current : hits) {
+        // Far from breaking, so only the bonus can speak.
+        const TornResponse reply = Reply().chain(current, 600);
+        int count = 0;
+        for (const auto &action : detectChanges(snapshots, reply, rules, now, now)) {
+            if (const auto *p = std::get_if<PostNotification>(&action))
+                count += p->type == NotificationType::chainBonusSoon;
+        }
+        seen.append(count);
+        snapshots = snapshotsOf(reply);
+    }
+    QCOMPARE(seen, posts);
+}
+
+void TestChangeDetector::chainBonusText() {
+    const Actions actions = detectChanges(ChangeSnapshots{}, Reply().chain(96, 600),
+                                          NotificationRule::defaults(), now, now);
+    QCOMPARE(describe(actions),
+             QStringList{
+                 QStringLiteral("post chainBonusSoon: Chain Bonus Soon | Chain at 96: 4 to go to "
+                                "the 100 bonus")});
+}
+
 void TestChangeDetector::snapshots() {
     const TornResponse full = Reply()
                                   .bars(bar(1, 2), bar(3, 4), bar(5, 6), bar(7, 8))
@@ -476,6 +526,7 @@ void TestChangeDetector::snapshots() {
     QCOMPARE(taken.cooldowns, full.cooldowns);
     QCOMPARE(taken.travel, full.travel);
     QCOMPARE(taken.status, full.status);
+    QCOMPARE(taken.chain, full.chain);
 
     const ChangeSnapshots partial = snapshotsOf(Reply().bars(bar(1, 2)).withoutHappy());
     QCOMPARE(partial, ChangeSnapshots{});

@@ -123,6 +123,28 @@ private Q_SLOTS:
         QCOMPARE(block->fill()->color, colour);
     }
 
+    void chainNamesTheNextBonus_data() {
+        QTest::addColumn<qint64>("current");
+        QTest::addColumn<QString>("bonus");
+        QTest::newRow("first") << qint64(1) << u"Next bonus: 10 (9 to go)"_s;
+        QTest::newRow("on a bonus") << qint64(100) << u"Next bonus: 250 (150 to go)"_s;
+        QTest::newRow("grouped") << qint64(9'998) << u"Next bonus: 10,000 (2 to go)"_s;
+        QTest::newRow("none after the last") << qint64(100'000) << QString();
+    }
+
+    void chainNamesTheNextBonus() {
+        QFETCH(qint64, current);
+        QFETCH(QString, bonus);
+        FactionTab tab;
+        QVERIFY(tab.faction(factionReply(current, 100'000, 200)));
+        QCOMPARE(tab.shown(u"chainBonusLabel"_s), !bonus.isEmpty());
+        QCOMPARE(tab.label(u"chainBonusLabel"_s)->text(), bonus);
+        auto *block = tab.screen->findChild<RoundedPanel *>(u"chainBlockWidget"_s);
+        const QString description =
+            QAccessible::queryAccessibleInterface(block)->text(QAccessible::Description);
+        QVERIFY2(description.endsWith(bonus), qPrintable(description));
+    }
+
     void chainCountsDownFromTheReply() {
         FactionTab tab;
         QVERIFY(tab.faction(factionReply(12, 25, 185)));
@@ -187,8 +209,9 @@ private Q_SLOTS:
         QCOMPARE(unreadableTexts(tab.screen.get()), QStringList());
         const QStringList texts = accessibleTexts(tab.screen.get());
         for (const QString &text :
-             {u"Faction"_s, u"[1]"_s, u"Chain: 12/25"_s, u"1:30"_s, u"Respect:"_s, u"981,495"_s,
-              u"Armory Quick Use"_s, u"Xanax"_s, u"Refill"_s, u"SED"_s, u"Wars"_s, u"OC"_s})
+             {u"Faction"_s, u"[1]"_s, u"Chain: 12/25"_s, u"1:30"_s, u"Next bonus: 25 (13 to go)"_s,
+              u"Respect:"_s, u"981,495"_s, u"Armory Quick Use"_s, u"Xanax"_s, u"Refill"_s, u"SED"_s,
+              u"Wars"_s, u"OC"_s})
             QVERIFY2(texts.contains(text), qPrintable(text));
     }
 };

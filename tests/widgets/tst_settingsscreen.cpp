@@ -13,6 +13,7 @@
 #include "ui/widgets/themedlabel.h"
 #include "ui/widgets/toggleswitch.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -172,6 +173,8 @@ private Q_SLOTS:
     void reduceTransparency_data();
     void reduceTransparency();
 
+    void alertSwitches_data();
+    void alertSwitches();
     void disclosureStartsCollapsed();
     void plainLinksUseTheDefaultHandler_data();
     void plainLinksUseTheDefaultHandler();
@@ -423,6 +426,33 @@ void TestSettingsScreen::reduceTransparency() {
     auto *updateBlock = s.find<RoundedPanel>(QStringLiteral("updateBlockWidget"));
     QVERIFY(qAbs(opacity(updateBlock->fillColor()) - update) < 0.01);
     QCOMPARE(updateBlock->fillColor().rgb(), namedColor(NamedColor::green, palette).rgb());
+}
+
+void TestSettingsScreen::alertSwitches_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("byDefault");
+    QTest::newRow("chain bonus") << QStringLiteral("chainBonusAlerts")
+                                 << QStringLiteral("Chain Bonus Soon") << true;
+}
+
+void TestSettingsScreen::alertSwitches() {
+    QFETCH(QString, key);
+    QFETCH(QString, title);
+    QFETCH(bool, byDefault);
+    Screen s;
+    auto *toggle = s.find<ToggleSwitch>(key + QStringLiteral("ToggleSwitch"));
+    QVERIFY(toggle);
+    QVERIFY(toggle->isVisibleTo(s.screen.get()));
+    QCOMPARE(toggle->text(), title);
+    QCOMPARE(QAccessible::queryAccessibleInterface(toggle)->text(QAccessible::Name), title);
+    QCOMPARE(toggle->isChecked(), byDefault);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(s.storedValue(key).toBool(), !byDefault);
+    QCOMPARE(s.harness.settings->flag(key), !byDefault);
+    // A change made elsewhere shows at once.
+    s.harness.settings->setFlag(key, byDefault);
+    QCOMPARE(toggle->isChecked(), byDefault);
 }
 
 void TestSettingsScreen::disclosureStartsCollapsed() {

@@ -99,10 +99,13 @@ private Q_SLOTS:
     void travelCard();
     void travelCardFollowsTheCountdownInPlace();
     void hospitalBadgeShowsTimeLeft();
+    void releaseCountsDownAndGoesAtZero_data();
+    void releaseCountsDownAndGoesAtZero();
     void badgesOnlyForHospitalAndJail_data();
     void badgesOnlyForHospitalAndJail();
     void chainCard_data();
     void chainCard();
+    void chainPastTheLastBonusNamesNone();
     void chainCountsFromTheReplyAndTicksInPlace();
     void chainCooldownNote();
     void eightEventsShowFive();
@@ -218,10 +221,11 @@ void TestStatusScreen::fullReplyShowsEverySectionReadably() {
     QVERIFY(badges->jailBadge()->isVisibleTo(s.screen.get()));
     QVERIFY(!badges->hospitalBadge()->isVisibleTo(s.screen.get()));
     QCOMPARE(accessibleText(badges->jailBadge(), QAccessible::Name), QStringLiteral("Jail"));
-    QCOMPARE(accessibleText(badges->jailBadge(), QAccessible::Value), QStringLiteral("10:00"));
+    QVERIFY(accessibleText(badges->jailBadge(), QAccessible::Value)
+                .startsWith(QStringLiteral("10:00, Out at ")));
     auto *chain = s.find<ChainView>(QStringLiteral("chainViewWidget"));
     QCOMPARE(accessibleText(chain->card(), QAccessible::Value),
-             QStringLiteral("Chain: 7/10, 3:20"));
+             QStringLiteral("Chain: 7/10, 3:20, Next bonus: 10 (3 to go)"));
     QCOMPARE(accessibleText(s.find(QStringLiteral("refreshButton")), QAccessible::Name),
              QStringLiteral("Refresh"));
     QCOMPARE(accessibleText(s.find(QStringLiteral("messagesButton")), QAccessible::Name),
@@ -301,18 +305,65 @@ void TestStatusScreen::travelCardFollowsTheCountdownInPlace() {
 
 void TestStatusScreen::hospitalBadgeShowsTimeLeft() {
     Screen s(UserReply::combined());
-    s.serve(UserReply::combined().status(QStringLiteral("Hospital"),
-                                         s.nowSeconds() + 2 * 3600 + 3 * 60 + 4));
+    const qint64 until = s.nowSeconds() + 2 * 3600 + 3 * 60 + 4;
+    s.serve(UserReply::combined().status(QStringLiteral("Hospital"), until));
     QVERIFY(s.open());
     auto *badges = s.find<StatusBadgesView>(QStringLiteral("statusBadgesWidget"));
     QVERIFY(badges->isVisibleTo(s.screen.get()));
     QVERIFY(badges->hospitalBadge()->isVisibleTo(s.screen.get()));
     QVERIFY(!badges->jailBadge()->isVisibleTo(s.screen.get()));
     QCOMPARE(badges->hospitalTimeLabel()->text(), QStringLiteral("2:03:04"));
+    const QString out =
+        QStringLiteral("Out at ") +
+        QLocale().toString(QDateTime::fromSecsSinceEpoch(until).toLocalTime().time(),
+                           QLocale::ShortFormat);
+    QCOMPARE(badges->hospitalOutLabel()->text(), out);
+    QVERIFY(badges->hospitalOutLabel()->isVisibleTo(s.screen.get()));
     QCOMPARE(accessibleText(badges->hospitalBadge(), QAccessible::Name),
              QStringLiteral("Hospital"));
     QCOMPARE(accessibleText(badges->hospitalBadge(), QAccessible::Value),
-             QStringLiteral("2:03:04"));
+             QStringLiteral("2:03:04, ") + out);
+}
+
+void TestStatusScreen::releaseCountsDownAndGoesAtZero_data() {
+    QTest::addColumn<QString>("state");
+    QTest::newRow("hospital") << QStringLiteral("Hospital");
+    QTest::newRow("jail") << QStringLiteral("Jail");
+}
+
+void TestStatusScreen::releaseCountsDownAndGoesAtZero() {
+    QFETCH(QString, state);
+    Screen s(UserReply::combined());
+    s.serve(UserReply::combined().status(state, s.nowSeconds() + 62));
+    QVERIFY(s.open());
+    auto *badges = s.find<StatusBadgesView>(QStringLiteral("statusBadgesWidget"));
+    const bool hospital = state == QStringLiteral("Hospital");
+    ThemedLabel *time = hospital ? badges->hospitalTimeLabel() : badges->jailTimeLabel();
+    RoundedPanel *badge = hospital ? badges->hospitalBadge() : badges->jailBadge();
+    QCOMPARE(time->text(), QStringLiteral("1:02"));
+    QVERIFY(badges->isTicking());
+    // Between polls the badge follows the clock, not the last reply.
+    s.harness.clock.advance(2);
+    s.harness.tick.fire();
+    QCOMPARE(time->text(), QStringLiteral("1:00"));
+    QVERIFY(accessibleText(badge, QAccessible::Value).startsWith(QStringLiteral("1:00, Out at ")));
+    s.harness.clock.advance(59);
+    s.harness.tick.fire();
+    QCOMPARE(time->text(), QStringLiteral("0:01"));
+    // Released by the clock: the badge goes, and nothing ticks for it any more.
+    s.harness.clock.advance(1);
+    s.harness.tick.fire();
+    QVERIFY(!s.shown(QStringLiteral("statusBadgesWidget")));
+    QVERIFY(!badges->isTicking());
+    // A poll that still reports the stay, with the release time passed, keeps it gone.
+    QVERIFY(s.harness.refresh());
+    QVERIFY(!s.shown(QStringLiteral("statusBadgesWidget")));
+    // A new stay brings it back.
+    s.serve(UserReply::combined().status(state, s.nowSeconds() + 600));
+    QVERIFY(s.harness.refresh());
+    QTRY_VERIFY(s.shown(QStringLiteral("statusBadgesWidget")));
+    QCOMPARE(time->text(), QStringLiteral("10:00"));
+    QVERIFY(badges->isTicking());
 }
 
 void TestStatusScreen::badgesOnlyForHospitalAndJail_data() {
@@ -358,6 +409,19 @@ void TestStatusScreen::chainCard() {
     QCOMPARE(chain->timeoutColor(), color);
     QCOMPARE(chain->timeLabel()->colorRole(), std::optional(color));
     QCOMPARE(chain->card()->fill(), std::optional(ThemeFill::tint(color, TintRole::cardFill)));
+    QCOMPARE(chain->bonusLabel()->text(), QStringLiteral("Next bonus: 25 (13 to go)"));
+    QVERIFY(chain->bonusLabel()->isVisibleTo(s.screen.get()));
+    QVERIFY(accessibleText(chain->card(), QAccessible::Value)
+                .endsWith(QStringLiteral(", Next bonus: 25 (13 to go)")));
+}
+
+void TestStatusScreen::chainPastTheLastBonusNamesNone() {
+    Screen s(UserReply::combined().chain(100'000, 100'000, 600));
+    QVERIFY(s.open());
+    auto *chain = s.find<ChainView>(QStringLiteral("chainViewWidget"));
+    QCOMPARE(chain->mode(), ChainView::Mode::active);
+    QVERIFY(!chain->bonusLabel()->isVisibleTo(s.screen.get()));
+    QVERIFY(!accessibleText(chain->card(), QAccessible::Value).contains(QStringLiteral("bonus")));
 }
 
 void TestStatusScreen::chainCountsFromTheReplyAndTicksInPlace() {

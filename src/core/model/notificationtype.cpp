@@ -30,6 +30,8 @@ QString toString(NotificationType type) {
         return QStringLiteral("travelApproaching");
     case NotificationType::priceAlert:
         return QStringLiteral("priceAlert");
+    case NotificationType::chainBonusSoon:
+        return QStringLiteral("chainBonusSoon");
     }
     return {};
 }
@@ -50,6 +52,7 @@ QUrl pageForNotificationType(NotificationType type, const QUrl &gameSiteBase) {
     case NotificationType::priceAlert:
         return QUrl(base + QStringLiteral("page.php?sid=ItemMarket"));
     case NotificationType::chainExpiring:
+    case NotificationType::chainBonusSoon:
         return QUrl(base + QStringLiteral("factions.php?step=your#/tab=wars"));
     case NotificationType::released:
         return QUrl(base);

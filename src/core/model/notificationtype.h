@@ -23,6 +23,7 @@ enum class NotificationType {
     life,
     travelApproaching,
     priceAlert,
+    chainBonusSoon,
 };
 
 inline constexpr std::array allNotificationTypes{
@@ -38,6 +39,7 @@ inline constexpr std::array allNotificationTypes{
     NotificationType::life,
     NotificationType::travelApproaching,
     NotificationType::priceAlert,
+    NotificationType::chainBonusSoon,
 };
 
 QString toString(NotificationType type);

@@ -99,6 +99,7 @@ const QList<SettingKey> &SettingsStore::keyTable() {
         plain(keys::reduceTransparency, false),
         plain(keys::preferredBrowser, QStringLiteral("System Default")),
         plain(keys::priceAlerts, true),
+        plain(keys::chainBonusAlerts, true),
         documentIn(keys::notificationRules, "notification-rules.json"),
         documentIn(keys::travelNotificationSettings, "travel-alerts.json"),
         documentIn(keys::customShortcuts, "quick-links.json"),
@@ -275,6 +276,22 @@ void SettingsStore::setPriceAlerts(bool on) {
         return;
     write(keys::priceAlerts, on);
     Q_EMIT priceAlertsChanged(on);
+}
+
+bool SettingsStore::flag(const QString &key) const {
+    const SettingKey *row = findKey(key);
+    if (!row || row->isDocument() || row->fallback.typeId() != QMetaType::Bool)
+        return false;
+    return plainValue(key).toBool();
+}
+
+void SettingsStore::setFlag(const QString &key, bool on) {
+    const SettingKey *row = findKey(key);
+    if (!row || row->isDocument() || row->fallback.typeId() != QMetaType::Bool)
+        return;
+    if (m_settings->contains(key) && flagFrom(storedText(key)) == on)
+        return;
+    write(key, on);
 }
 
 QString SettingsStore::preferredBrowser() const {

@@ -28,6 +28,7 @@ inline const QString watchlist = QStringLiteral("watchlist");
 inline const QString appFeedbackState = QStringLiteral("appFeedbackState");
 inline const QString customShortcuts = QStringLiteral("customShortcuts");
 inline const QString priceAlerts = QStringLiteral("priceAlerts");
+inline const QString chainBonusAlerts = QStringLiteral("chainBonusAlerts");
 } // namespace keys
 
 // One row per persisted value. A plain value lives in the INI file, with its default and, for a
@@ -86,6 +87,11 @@ public:
     // Watched items with a target price raise alerts (on unless switched off).
     bool priceAlerts() const;
     void setPriceAlerts(bool on);
+
+    // Any on/off value of the key table; an unknown key reads as off. A change is announced
+    // through valueChanged.
+    bool flag(const QString &key) const;
+    void setFlag(const QString &key, bool on);
 
     // The bytes of a stored JSON document; empty when it has no file.
     std::optional<QByteArray> document(const QString &key) const;

@@ -4,6 +4,7 @@
 #include "core/services/notifier.h"
 #include "core/services/soundplayer.h"
 #include "core/services/urlopener.h"
+#include "core/settings/alertswitch.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
 #include "core/state/feedbackprompt.h"
@@ -236,9 +237,10 @@ void AppState::checkNotifications(const TornResponse &newData, const QDateTime &
     const auto actions = detectChanges(m_previous, newData, m_alerts->notificationRules(),
                                        receivedAt, m_services.clock.now());
     for (const auto &action : actions) {
-        if (const auto *post = std::get_if<PostNotification>(&action))
-            m_services.notifier.send(post->title, post->body, post->type);
-        else if (const auto *sound = std::get_if<PlaySound>(&action))
+        if (const auto *post = std::get_if<PostNotification>(&action)) {
+            if (alertAllowed(m_services.settings, post->type))
+                m_services.notifier.send(post->title, post->body, post->type);
+        } else if (const auto *sound = std::get_if<PlaySound>(&action))
             m_services.sound.play(sound->sound);
         else if (std::holds_alternative<CancelTravelAlerts>(action))
             m_services.notifier.cancelTravelNotifications(m_alerts->travelAlertIdentifiers());

@@ -1,5 +1,7 @@
 #include "core/state/changedetector.h"
 
+#include "core/model/chainbonus.h"
+
 namespace quillmere {
 
 namespace {
@@ -81,10 +83,37 @@ void checkStatus(const Status &previous, const Status &current, QList<ChangeActi
                                         NotificationType::released});
 }
 
+// The bonus of 100 or more that `chain` is within the warning distance of, if any.
+std::optional<qint64> closeBonus(const Chain &chain) {
+    if (!chain.isActive())
+        return std::nullopt;
+    const qint64 current = chain.current.value_or(0);
+    const auto next = nextChainBonus(current);
+    if (!next || *next < 100 || *next - current > chainBonusWarning)
+        return std::nullopt;
+    return next;
+}
+
 } // namespace
 
+void checkChainBonus(const std::optional<Chain> &previous, const Chain &current,
+                     QList<ChangeAction> &actions) {
+    const auto bonus = closeBonus(current);
+    if (!bonus || (previous && closeBonus(*previous) == bonus))
+        return;
+    const qint64 hits = current.current.value_or(0);
+    const QLocale locale;
+    actions.append(PostNotification{QStringLiteral("Chain Bonus Soon"),
+                                    QStringLiteral("Chain at ") + locale.toString(hits) +
+                                        QStringLiteral(": ") + locale.toString(*bonus - hits) +
+                                        QStringLiteral(" to go to the ") + locale.toString(*bonus) +
+                                        QStringLiteral(" bonus"),
+                                    NotificationType::chainBonusSoon});
+}
+
 ChangeSnapshots snapshotsOf(const TornResponse &response) {
-    return ChangeSnapshots{response.bars(), response.cooldowns, response.travel, response.status};
+    return ChangeSnapshots{response.bars(), response.cooldowns, response.travel, response.status,
+                           response.chain};
 }
 
 QList<ChangeAction> checkBarNotification(const Bar &prevBar, const Bar &currentBar,
@@ -134,8 +163,10 @@ QList<ChangeAction> detectChanges(const ChangeSnapshots &previous, const TornRes
     if (newData.travel)
         checkTravel(previous.travel, *newData.travel, actions);
 
-    if (newData.chain)
+    if (newData.chain) {
         checkChain(*newData.chain, fetchTime, now, actions);
+        checkChainBonus(previous.chain, *newData.chain, actions);
+    }
 
     if (previous.status && newData.status)
         checkStatus(*previous.status, *newData.status, actions);

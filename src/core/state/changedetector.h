@@ -20,6 +20,7 @@ struct ChangeSnapshots {
     std::optional<Cooldowns> cooldowns;
     std::optional<Travel> travel;
     std::optional<Status> status;
+    std::optional<Chain> chain;
     bool operator==(const ChangeSnapshots &) const = default;
 };
 
@@ -55,6 +56,12 @@ using ChangeAction =
 QList<ChangeAction> detectChanges(const ChangeSnapshots &previous, const TornResponse &newData,
                                   const QList<NotificationRule> &rules, const QDateTime &fetchTime,
                                   const QDateTime &now);
+
+// Once when the chain comes within chainBonusWarning hits of a bonus of 100 or more: not again
+// for the same bonus while it stays that close, and again for the next one.
+inline constexpr qint64 chainBonusWarning = 5;
+void checkChainBonus(const std::optional<Chain> &previous, const Chain &current,
+                     QList<ChangeAction> &actions);
 
 // The rules for one bar that the step from `prevBar` to `currentBar` crossed upwards.
 QList<ChangeAction> checkBarNotification(const Bar &prevBar, const Bar &currentBar,

@@ -1,5 +1,7 @@
 #include "ui/screens/factionscreen.h"
 
+#include "core/model/chainbonus.h"
+
 #include "core/state/appstate.h"
 #include "core/util/accountformat.h"
 #include "core/util/clock.h"
@@ -63,8 +65,10 @@ QWidget *FactionScreen::buildFactionCard() {
     m_chain = new RoundedPanel(m_card);
     m_chain->setObjectName(QStringLiteral("chainBlockWidget"));
     m_chain->setCornerRadius(6);
-    auto *chain = new QHBoxLayout(m_chain);
-    chain->setContentsMargins(8, 8, 8, 8);
+    auto *chainColumn = new QVBoxLayout(m_chain);
+    chainColumn->setContentsMargins(8, 8, 8, 8);
+    chainColumn->setSpacing(4);
+    auto *chain = new QHBoxLayout;
     chain->setSpacing(6);
     m_chainSymbol = new SymbolLabel(QStringLiteral("link"), 12, NamedColor::green, m_chain);
     chain->addWidget(m_chainSymbol);
@@ -77,6 +81,10 @@ QWidget *FactionScreen::buildFactionCard() {
     m_chainTime->setObjectName(QStringLiteral("chainTimeLabel"));
     m_chainTime->setMonospace(true);
     chain->addWidget(m_chainTime);
+    chainColumn->addLayout(chain);
+    m_chainBonus = new ThemedLabel(QString(), FontRole::caption2, NamedColor::secondary, m_chain);
+    m_chainBonus->setObjectName(QStringLiteral("chainBonusLabel"));
+    chainColumn->addWidget(m_chainBonus);
     m_card->contentLayout()->addWidget(m_chain);
 
     m_respectRow = new QWidget(m_card);
@@ -139,6 +147,8 @@ void FactionScreen::update() {
     m_chain->setVisible(chain.current >= 1);
     m_chainCount->setText(QStringLiteral("Chain: ") + QString::number(chain.current) +
                           QStringLiteral("/") + QString::number(chain.max));
+    m_chainBonus->setText(nextChainBonusText(chain.current, locale()));
+    m_chainBonus->setVisible(!m_chainBonus->text().isEmpty());
     updateChain();
 }
 
@@ -157,8 +167,10 @@ void FactionScreen::updateChain() {
     m_chainTime->setText(formatChainTime(m_chainSeconds));
     m_chain->setFill(ThemeFill::tint(color, TintRole::cardFill));
     m_chain->setAccessibleName(m_chainCount->text());
-    m_chain->setAccessibleDescription(formatChainTime(m_chainSeconds) +
-                                      QStringLiteral(" left on the chain"));
+    QString description = formatChainTime(m_chainSeconds) + QStringLiteral(" left on the chain");
+    if (!m_chainBonus->text().isEmpty())
+        description += QStringLiteral(". ") + m_chainBonus->text();
+    m_chain->setAccessibleDescription(description);
     // Ticks only while someone can see it and there is time left to count.
     if (isVisible() && m_chainSeconds > 0) {
         if (!m_tick.isActive())

@@ -42,6 +42,7 @@ private:
     SymbolLabel *m_chainSymbol = nullptr;
     ThemedLabel *m_chainCount = nullptr;
     ThemedLabel *m_chainTime = nullptr;
+    ThemedLabel *m_chainBonus = nullptr;
     QWidget *m_respectRow = nullptr;
     ThemedLabel *m_respect = nullptr;
     TickSubscription m_tick;

@@ -3,6 +3,7 @@
 #include "core/model/appearancemode.h"
 #include "core/model/preferredbrowser.h"
 #include "core/services/loginitem.h"
+#include "core/settings/alertswitch.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
@@ -358,7 +359,31 @@ QWidget *SettingsScreen::buildPreferences() {
         const QSignalBlocker blocker(m_priceAlertSwitch);
         m_priceAlertSwitch->setChecked(on);
     });
+    for (const AlertSwitch &entry : alertSwitches())
+        layout->addWidget(alertSwitchRow(entry, block));
     return block;
+}
+
+QWidget *SettingsScreen::alertSwitchRow(const AlertSwitch &entry, QWidget *parent) {
+    auto *row = new PreferenceRow(QStringLiteral("bell.fill"), parent);
+    row->addWidget(new ThemedLabel(entry.title, FontRole::body));
+    row->addStretch(1);
+    auto *toggle = new ToggleSwitch(parent);
+    toggle->setObjectName(entry.key + QStringLiteral("ToggleSwitch"));
+    toggle->setText(entry.title);
+    toggle->setChecked(m_settings.flag(entry.key));
+    row->addWidget(toggle);
+    const QString key = entry.key;
+    connect(toggle, &ToggleSwitch::clicked, this,
+            [this, key](bool on) { m_settings.setFlag(key, on); });
+    connect(&m_settings, &SettingsStore::valueChanged, toggle,
+            [this, key, toggle](const QString &changed) {
+                if (changed != key)
+                    return;
+                const QSignalBlocker blocker(toggle);
+                toggle->setChecked(m_settings.flag(key));
+            });
+    return row;
 }
 
 QWidget *SettingsScreen::buildSupport() {

@@ -12,6 +12,7 @@ class QLineEdit;
 
 namespace quillmere {
 
+struct AlertSwitch;
 class ApiKeyStore;
 class AppState;
 class CreditsScreen;
@@ -49,6 +50,7 @@ private:
     QWidget *buildKeyBlock();
     QWidget *buildDisclosure();
     QWidget *buildPreferences();
+    QWidget *alertSwitchRow(const AlertSwitch &entry, QWidget *parent);
     QWidget *buildSupport();
     QWidget *buildUpdate();
     QWidget *buildFooter();

@@ -189,7 +189,7 @@ QWidget &StatusScreen::errorRow() {
 
 StatusBadgesView &StatusScreen::badges() {
     if (!m_badges) {
-        m_badges = new StatusBadgesView;
+        m_badges = new StatusBadgesView(m_context.tick);
         m_badges->setObjectName(QStringLiteral("statusBadgesWidget"));
         m_badgesSlot->addWidget(m_badges);
     }
@@ -371,7 +371,7 @@ void StatusScreen::sync() {
 
     syncHeader();
 
-    const bool badged = reply && reply->status && StatusBadgesView::showsBadge(*reply->status);
+    const bool badged = reply && reply->status && StatusBadgesView::showsBadge(*reply->status, now);
     if (badged)
         badges().setStatus(*reply->status, now);
     showIfBuilt(m_badges, badged);

@@ -1,5 +1,6 @@
 #include "ui/widgets/chainview.h"
 
+#include "core/model/chainbonus.h"
 #include "core/util/clock.h"
 #include "ui/widgets/accessiblevalue.h"
 #include "ui/widgets/livetick.h"
@@ -67,6 +68,9 @@ ChainView::ChainView(SharedTick &tick, QWidget *parent)
     m_time = new ThemedLabel(QString(), FontRole::caption, NamedColor::green, m_card);
     row->addWidget(m_time);
     cardColumn->addLayout(row);
+    m_bonus = new ThemedLabel(QString(), FontRole::caption2, NamedColor::secondary, m_card);
+    m_bonus->setObjectName(QStringLiteral("chainBonusLabel"));
+    cardColumn->addWidget(m_bonus);
     layout->addWidget(m_card);
 
     m_cooldown = new QWidget(this);
@@ -98,6 +102,8 @@ void ChainView::setChain(const std::optional<Chain> &chain, const QDateTime &fet
     m_cooldown->setVisible(m_mode == Mode::cooldown);
     if (m_mode == Mode::active) {
         m_count->setText(countText(m_chain));
+        m_bonus->setText(nextChainBonusText(m_chain.current.value_or(0), locale()));
+        m_bonus->setVisible(!m_bonus->text().isEmpty());
         updateRemaining(m_live->tick().clock().now());
     } else {
         m_live->setWanted(false);
@@ -118,7 +124,10 @@ void ChainView::updateRemaining(const QDateTime &now) {
         m_time->setColorRole(color);
         m_card->setFill(ThemeFill::tint(color, TintRole::cardFill));
     }
-    setAccessibleValue(*m_card, m_count->text() + QStringLiteral(", ") + text);
+    QString value = m_count->text() + QStringLiteral(", ") + text;
+    if (!m_bonus->text().isEmpty())
+        value += QStringLiteral(", ") + m_bonus->text();
+    setAccessibleValue(*m_card, value);
     // A broken chain reads 0:00 until the next poll; nothing moves any more.
     m_live->setWanted(remaining > 0);
 }

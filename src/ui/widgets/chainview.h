@@ -17,7 +17,8 @@ class SymbolLabel;
 class ThemedLabel;
 
 // The faction chain: while it runs, a card counting down to its timeout from the poll (red under
-// a minute, orange under three, green beyond); while it cools down, a quiet note; else nothing.
+// a minute, orange under three, green beyond) with the next bonus hit; while it cools down, a quiet
+// note; else nothing.
 class ChainView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChainView)
@@ -33,6 +34,7 @@ public:
     RoundedPanel *card() const { return m_card; }
     ThemedLabel *countLabel() const { return m_count; }
     ThemedLabel *timeLabel() const { return m_time; }
+    ThemedLabel *bonusLabel() const { return m_bonus; }
     ThemedLabel *cooldownLabel() const { return m_cooldownText; }
     NamedColor timeoutColor() const { return m_colorRole; }
 
@@ -53,6 +55,7 @@ private:
     SymbolLabel *m_linkIcon = nullptr;
     ThemedLabel *m_count = nullptr;
     ThemedLabel *m_time = nullptr;
+    ThemedLabel *m_bonus = nullptr;
     QWidget *m_cooldown = nullptr;
     ThemedLabel *m_cooldownText = nullptr;
     LiveTick *m_live = nullptr;

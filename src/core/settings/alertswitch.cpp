@@ -1,0 +1,23 @@
+#include "core/settings/alertswitch.h"
+
+#include "core/settings/settingsstore.h"
+
+namespace quillmere {
+
+const QList<AlertSwitch> &alertSwitches() {
+    static const QList<AlertSwitch> switches{
+        {NotificationType::chainBonusSoon, keys::chainBonusAlerts,
+         QStringLiteral("Chain Bonus Soon")},
+    };
+    return switches;
+}
+
+bool alertAllowed(const SettingsStore &settings, NotificationType type) {
+    for (const AlertSwitch &entry : alertSwitches()) {
+        if (entry.type == type)
+            return settings.flag(entry.key);
+    }
+    return true;
+}
+
+} // namespace quillmere
