@@ -19,12 +19,15 @@ DesktopServices::DesktopServices(AppConfig config)
     , m_state(std::make_unique<AppState>(
           AppServices{m_user.network, m_user.clock, m_tick, m_user.settings, m_user.apiKeys,
                       m_notifier, m_sound, m_browser, m_loginItem, std::move(config)}))
-    , m_sleep(QDBusConnection::systemBus()) {
+    , m_sleep(QDBusConnection::systemBus())
+    , m_historyStore(SqliteHistoryStore::defaultFilePath())
+    , m_history(std::make_unique<History>(m_historyStore, m_user.settings, m_user.clock)) {
     // After a suspend the pending alerts are planned again from the wall clock, and the data,
     // hours old perhaps, is fetched again.
     QObject::connect(&m_sleep, &SleepWatcher::resumed, &m_notifier, &DBusNotifier::replanAlerts);
     QObject::connect(&m_sleep, &SleepWatcher::resumed, m_state.get(), &AppState::refreshNow);
     m_state->refreshCycle().setNetworkAvailability(&m_reachability);
+    m_history->follow(*m_state);
 }
 
 } // namespace quillmere

@@ -3,11 +3,13 @@
 #include "app/guiservices.h"
 #include "app/userservices.h"
 #include "core/api/tornsite.h"
+#include "core/history/history.h"
 #include "core/settings/appconfig.h"
 #include "core/state/appstate.h"
 #include "core/util/sharedtick.h"
 #include "platform/autostart/xdgautostart.h"
 #include "platform/browser/browserlauncher.h"
+#include "platform/history/sqlitehistorystore.h"
 #include "platform/network/networkmanagerwatcher.h"
 #include "platform/notify/dbusnotifier.h"
 #include "platform/power/sleepwatcher.h"
@@ -30,6 +32,7 @@ public:
     const TornSite &site() const override { return m_site; }
     SharedTick &tick() override { return m_tick; }
     LoginItem &loginItem() override { return m_loginItem; }
+    History &history() override { return *m_history; }
 
 private:
     UserServices m_user;
@@ -42,6 +45,8 @@ private:
     NetworkManagerWatcher m_reachability;
     std::unique_ptr<AppState> m_state;
     SleepWatcher m_sleep;
+    SqliteHistoryStore m_historyStore;
+    std::unique_ptr<History> m_history;
 };
 
 } // namespace quillmere

@@ -5,6 +5,7 @@ namespace quillmere {
 class ApiKeyStore;
 class AppState;
 class Clock;
+class History;
 class LoginItem;
 class Notifier;
 class SettingsStore;
@@ -25,6 +26,7 @@ public:
     virtual const TornSite &site() const = 0;
     virtual SharedTick &tick() = 0;
     virtual LoginItem &loginItem() = 0;
+    virtual History &history() = 0;
 };
 
 } // namespace quillmere

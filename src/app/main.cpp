@@ -1,5 +1,6 @@
 #include "app/checkcommand.h"
 #include "app/guiapp.h"
+#include "app/historycommand.h"
 #include "app/statuscommand.h"
 
 #include <QCommandLineParser>
@@ -21,6 +22,9 @@ struct Options {
     bool waybar = false;
     bool verbose = false;
     bool demo = false;
+    bool history = false;
+    bool csv = false;
+    int days = 0;
 };
 
 Options parseOptions(const QStringList &arguments) {
@@ -37,8 +41,17 @@ Options parseOptions(const QStringList &arguments) {
     const QCommandLineOption status(
         QStringLiteral("status"),
         QStringLiteral("Print the running instance's state and exit (3 when none is running)."));
-    const QCommandLineOption json(QStringLiteral("json"),
-                                  QStringLiteral("With --check or --status: print JSON."));
+    const QCommandLineOption json(
+        QStringLiteral("json"), QStringLiteral("With --check, --status or --history: print JSON."));
+    const QCommandLineOption history(
+        QStringLiteral("history"),
+        QStringLiteral("Print the recorded history (one row an hour) and exit. Reads the "
+                       "database read-only, also while the app runs."));
+    const QCommandLineOption days(QStringLiteral("days"),
+                                  QStringLiteral("With --history: only the last N days."),
+                                  QStringLiteral("N"));
+    const QCommandLineOption csv(QStringLiteral("csv"),
+                                 QStringLiteral("With --history: print CSV."));
     const QCommandLineOption waybar(QStringLiteral("waybar"),
                                     QStringLiteral("With --status: print one line for waybar."));
     const QCommandLineOption demo(
@@ -46,13 +59,14 @@ Options parseOptions(const QStringList &arguments) {
         QStringLiteral("Run on built-in sample data: no key, no network, nothing saved."));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Also print diagnostic lines."));
-    parser.addOptions({check, status, json, waybar, verbose, demo});
+    parser.addOptions({check, status, json, waybar, verbose, demo, history, days, csv});
     // parse() rather than process(): the GUI must accept Qt's own options (-session from the
     // session manager, -platform, -display), which QApplication takes out later.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const bool parsed = parser.parse(arguments);
     const bool onlyUnknownOptions = !parser.unknownOptionNames().isEmpty();
-    if (!parsed && (!onlyUnknownOptions || parser.isSet(check) || parser.isSet(status))) {
+    if (!parsed && (!onlyUnknownOptions || parser.isSet(check) || parser.isSet(status) ||
+                    parser.isSet(history))) {
         std::fprintf(stderr, "quillmere: %s\n", qUtf8Printable(parser.errorText()));
         std::exit(2);
     }
@@ -60,8 +74,19 @@ Options parseOptions(const QStringList &arguments) {
         parser.showHelp(0);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
-    return {parser.isSet(check),  parser.isSet(status),  parser.isSet(json),
-            parser.isSet(waybar), parser.isSet(verbose), parser.isSet(demo)};
+    Options options{parser.isSet(check),   parser.isSet(status),  parser.isSet(json),
+                    parser.isSet(waybar),  parser.isSet(verbose), parser.isSet(demo),
+                    parser.isSet(history), parser.isSet(csv)};
+    if (parser.isSet(days)) {
+        const std::optional<int> parsedDays =
+            quillmere::HistoryCommand::parseDays(parser.value(days));
+        if (!parsedDays) {
+            std::fputs("quillmere: --days takes a whole number of days from 1 up\n", stderr);
+            std::exit(2);
+        }
+        options.days = *parsedDays;
+    }
+    return options;
 }
 
 } // namespace
@@ -96,6 +121,14 @@ int main(int argc, char **argv) {
     if (options.check) {
         QCoreApplication app(argc, argv);
         return quillmere::CheckCommand::run(options.json);
+    }
+    if (options.history) {
+        QCoreApplication app(argc, argv);
+        using quillmere::HistoryCommand::Format;
+        return quillmere::HistoryCommand::run({options.csv    ? Format::csv
+                                               : options.json ? Format::json
+                                                              : Format::table,
+                                               options.days});
     }
     if (options.status) {
         QCoreApplication app(argc, argv);

@@ -14,6 +14,29 @@ AppConfig demoConfig() {
     return AppConfig{};
 }
 
+// A month of daily rows leading up to the sample reply's figures, so the plots have a story.
+void seedHistory(HistoryStore &store, const QDateTime &now) {
+    for (int daysAgo = 30; daysAgo >= 1; --daysAgo) {
+        // Training slows at the weekends; the vault fills in steps.
+        const qint64 step = 30 - daysAgo;
+        HistoryRow row;
+        row.time = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch(), Qt::UTC).addDays(-daysAgo);
+        row.strength = 1'250'000 - daysAgo * 1900 - (daysAgo % 7) * 300;
+        row.defense = 870'500 - daysAgo * 1200;
+        row.speed = 980'000 - daysAgo * 1500;
+        row.dexterity = 1'510'000 - daysAgo * 2100;
+        row.total = row.strength + row.defense + row.speed + row.dexterity;
+        row.cash = 2'000'000 + (step % 5) * 600'000;
+        row.vault = 60'000'000 + (step / 6) * 3'000'000;
+        row.points = 1234;
+        row.energyMaximum = 150;
+        row.nerveMaximum = 60;
+        row.happyMaximum = 5025;
+        row.lifeMaximum = 7500;
+        store.append(row, history::keepSince(now));
+    }
+}
+
 } // namespace
 
 DemoServices::DemoServices(const Clock *clock)
@@ -33,6 +56,9 @@ DemoServices::DemoServices(const Clock *clock)
     m_state = std::make_unique<AppState>(AppServices{m_network, m_clock, m_tick, m_settings,
                                                      m_apiKeys, m_notifier, m_sound, m_browser,
                                                      m_loginItem, demoConfig()});
+    seedHistory(m_historyStore, m_clock.now());
+    m_history = std::make_unique<History>(m_historyStore, m_settings, m_clock);
+    m_history->follow(*m_state);
     m_state->watchlist().addToWatchlist(206, QStringLiteral("Xanax"));
     m_state->watchlist().addToWatchlist(180, QStringLiteral("Bottle of Beer"));
     // Prices need the key, which the keyring hands over a moment later.

@@ -5,6 +5,8 @@
 #include "app/guiservices.h"
 #include "app/nullservices.h"
 #include "core/api/tornsite.h"
+#include "core/history/history.h"
+#include "core/history/memoryhistorystore.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
@@ -37,6 +39,7 @@ public:
     const TornSite &site() const override { return m_site; }
     SharedTick &tick() override { return m_tick; }
     LoginItem &loginItem() override { return m_loginItem; }
+    History &history() override { return *m_history; }
 
     // How often the demo polls: often enough that a bar fills once a minute.
     static constexpr int refreshSeconds = 30;
@@ -56,6 +59,8 @@ private:
     DBusNotifier m_notifier;
     FixedLoginItem m_loginItem;
     std::unique_ptr<AppState> m_state;
+    MemoryHistoryStore m_historyStore;
+    std::unique_ptr<History> m_history;
 };
 
 } // namespace quillmere

@@ -100,6 +100,7 @@ const QList<SettingKey> &SettingsStore::keyTable() {
         plain(keys::preferredBrowser, QStringLiteral("System Default")),
         plain(keys::priceAlerts, true),
         plain(keys::chainBonusAlerts, true),
+        plain(keys::keepHistory, true),
         documentIn(keys::notificationRules, "notification-rules.json"),
         documentIn(keys::travelNotificationSettings, "travel-alerts.json"),
         documentIn(keys::customShortcuts, "quick-links.json"),
@@ -292,6 +293,17 @@ void SettingsStore::setFlag(const QString &key, bool on) {
     if (m_settings->contains(key) && flagFrom(storedText(key)) == on)
         return;
     write(key, on);
+}
+
+bool SettingsStore::keepHistory() const {
+    return plainValue(keys::keepHistory).toBool();
+}
+
+void SettingsStore::setKeepHistory(bool on) {
+    if (m_settings->contains(keys::keepHistory) && flagFrom(storedText(keys::keepHistory)) == on)
+        return;
+    write(keys::keepHistory, on);
+    Q_EMIT keepHistoryChanged(on);
 }
 
 QString SettingsStore::preferredBrowser() const {

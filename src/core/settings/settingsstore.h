@@ -29,6 +29,7 @@ inline const QString appFeedbackState = QStringLiteral("appFeedbackState");
 inline const QString customShortcuts = QStringLiteral("customShortcuts");
 inline const QString priceAlerts = QStringLiteral("priceAlerts");
 inline const QString chainBonusAlerts = QStringLiteral("chainBonusAlerts");
+inline const QString keepHistory = QStringLiteral("keepHistory");
 } // namespace keys
 
 // One row per persisted value. A plain value lives in the INI file, with its default and, for a
@@ -60,6 +61,7 @@ class SettingsStore final : public QObject {
                    preferredBrowserChanged)
     Q_PROPERTY(QString damageNotice READ damageNotice NOTIFY damageNoticeChanged)
     Q_PROPERTY(bool priceAlerts READ priceAlerts WRITE setPriceAlerts NOTIFY priceAlertsChanged)
+    Q_PROPERTY(bool keepHistory READ keepHistory WRITE setKeepHistory NOTIFY keepHistoryChanged)
 public:
     // `filePath` is the INI file; the documents sit in its folder. Loading checks the file,
     // keeps a damaged one aside (its name stamped with the clock's time) and moves documents
@@ -87,6 +89,9 @@ public:
     // Watched items with a target price raise alerts (on unless switched off).
     bool priceAlerts() const;
     void setPriceAlerts(bool on);
+    // An hourly row of stats and money goes into the history database (on unless switched off).
+    bool keepHistory() const;
+    void setKeepHistory(bool on);
 
     // Any on/off value of the key table; an unknown key reads as off. A change is announced
     // through valueChanged.
@@ -133,6 +138,7 @@ Q_SIGNALS:
     void preferredBrowserChanged(const QString &browser);
     void damageNoticeChanged();
     void priceAlertsChanged(bool on);
+    void keepHistoryChanged(bool on);
 
 private:
     void load(const Clock &clock);
