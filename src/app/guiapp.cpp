@@ -101,7 +101,8 @@ int runGuiApp(int argc, char **argv, bool demo) {
                                 services.site(),
                                 services.tick(),
                                 state.shortcutsManager(),
-                                services.loginItem()};
+                                services.loginItem(),
+                                &services.history()};
 
     // The panel is built the first time it is shown: a tray app that is never opened carries
     // no window. Until then nothing refers to it.

@@ -113,9 +113,15 @@ void TestDemo::everyPartHasDataAndNothingIsWritten() {
         const FakeClock clock(QDateTime(QDate(2026, 3, 14), QTime(18, 20), QTimeZone::utc()));
         DemoServices services(&clock);
         AppState &state = services.appState();
-        const ScreenContext context{
-            state,           services.urlOpener(), services.settings(),      services.clock(),
-            services.site(), services.tick(),      state.shortcutsManager(), services.loginItem()};
+        const ScreenContext context{state,
+                                    services.urlOpener(),
+                                    services.settings(),
+                                    services.clock(),
+                                    services.site(),
+                                    services.tick(),
+                                    state.shortcutsManager(),
+                                    services.loginItem(),
+                                    &services.history()};
         PanelWindow panel(context, services.apiKeys(), {});
         panel.setHeaderBadge(QStringLiteral("Demo"));
         panel.setPopup(false);

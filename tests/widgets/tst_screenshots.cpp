@@ -1,3 +1,5 @@
+#include "core/history/history.h"
+#include "core/history/memoryhistorystore.h"
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
 #include "support/appstateharness.h"
@@ -32,9 +34,16 @@ struct Scene {
                                 LoopbackReply::json(R"({"tag_name":"v9.9.0","html_url":)"
                                                     R"("https://example.invalid/r","body":""})"));
         harness.makeState();
+        history = std::make_unique<History>(historyStore, *harness.settings, harness.clock);
+    }
+    // With the history, so its controls and plots are in the pictures.
+    ScreenContext context() {
+        ScreenContext screens = harness.screenContext();
+        screens.history = history.get();
+        return screens;
     }
     std::unique_ptr<PanelWindow> panel() {
-        return std::make_unique<PanelWindow>(harness.screenContext(), *harness.apiKeys,
+        return std::make_unique<PanelWindow>(context(), *harness.apiKeys,
                                              [](const std::function<void()> &done) { done(); });
     }
     bool loaded() {
@@ -43,6 +52,8 @@ struct Scene {
         });
     }
     AppStateHarness harness;
+    MemoryHistoryStore historyStore;
+    std::unique_ptr<History> history;
 };
 
 } // namespace
@@ -144,7 +155,7 @@ void TestScreenshots::render() {
         Scene s;
         s.harness.settings->setReduceTransparency(reduce);
         QTest::qWait(20);
-        SettingsScreen settings(s.harness.screenContext(), *s.harness.apiKeys);
+        SettingsScreen settings(s.context(), *s.harness.apiKeys);
         s.harness.state->checkForAppUpdates();
         QTRY_VERIFY(s.harness.state->updateAvailable().has_value());
         QTest::mouseClick(

@@ -56,7 +56,9 @@ void History::record(const TornResponse &reply, const std::optional<MoneyData> &
 
 std::optional<QList<history::PlotPoint>> History::dailyPoints(history::Measure measure, int days) {
     const QString before = m_store.damageNotice();
-    const auto rows = m_store.rowsSince(m_clock.now().toUTC().addDays(-days));
+    // From the start of that day, so a month of history spans the whole month.
+    const QDateTime since(m_clock.now().toUTC().date().addDays(-days), QTime(0, 0), Qt::UTC);
+    const auto rows = m_store.rowsSince(since);
     noteDamage(before);
     if (!rows)
         return std::nullopt;

@@ -10,6 +10,7 @@
 #include "ui/widgets/divider.h"
 #include "ui/widgets/statitem.h"
 #include "ui/widgets/themedlabel.h"
+#include "ui/widgets/trendview.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -91,6 +92,12 @@ QWidget *AttacksScreen::buildStatsCard() {
     totalRow->addStretch(1);
     layout->addLayout(totalRow);
     card->contentLayout()->addWidget(m_stats);
+    if (m_context.history) {
+        auto *trend = new TrendView(*m_context.history, history::Measure::totalStats,
+                                    QStringLiteral("Total battle stats"), NamedColor::red, card);
+        trend->setObjectName(QStringLiteral("statsTrendWidget"));
+        card->contentLayout()->addWidget(trend);
+    }
     return card;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/themedlabel.h"
+#include "ui/widgets/trendview.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -91,6 +92,12 @@ MoneyScreen::MoneyScreen(const ScreenContext &context, QWidget *parent)
     figures->addStretch(1);
     details->addLayout(figures);
     card->contentLayout()->addWidget(m_details);
+    if (m_context.history) {
+        auto *trend = new TrendView(*m_context.history, history::Measure::cashAndVault,
+                                    QStringLiteral("Cash and vault"), NamedColor::green, card);
+        trend->setObjectName(QStringLiteral("moneyTrendWidget"));
+        card->contentLayout()->addWidget(trend);
+    }
     column->addWidget(card);
 
     column->addWidget(shortcutRow(

@@ -4,6 +4,7 @@ namespace quillmere {
 
 class AppState;
 class Clock;
+class History;
 class LoginItem;
 class SettingsStore;
 class SharedTick;
@@ -22,6 +23,8 @@ struct ScreenContext {
     SharedTick &tick;
     ShortcutsManager &shortcuts;
     LoginItem &loginItem;
+    // The player's recorded history; screens built without one show no plots.
+    History *history = nullptr;
 };
 
 } // namespace quillmere

@@ -9,6 +9,7 @@
 #include "core/state/appstate.h"
 #include "ui/screens/creditsinfo.h"
 #include "ui/screens/creditsscreen.h"
+#include "ui/screens/historysettings.h"
 #include "ui/screens/pagelinks.h"
 #include "ui/screens/screencontext.h"
 #include "ui/style/theme.h"
@@ -135,6 +136,8 @@ void SettingsScreen::showEvent(QShowEvent *event) {
     m_damageNotice->setText(damage);
     m_damageNotice->setVisible(!damage.isEmpty());
     m_settings.clearDamageNotice();
+    if (m_historySettings)
+        m_historySettings->showNotices();
 }
 
 QWidget *SettingsScreen::buildSettings() {
@@ -361,6 +364,10 @@ QWidget *SettingsScreen::buildPreferences() {
     });
     for (const AlertSwitch &entry : alertSwitches())
         layout->addWidget(alertSwitchRow(entry, block));
+    if (m_context.history) {
+        m_historySettings = new HistorySettings(*m_context.history, m_settings, block);
+        layout->addWidget(m_historySettings);
+    }
     return block;
 }
 

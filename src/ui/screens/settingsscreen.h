@@ -16,6 +16,7 @@ struct AlertSwitch;
 class ApiKeyStore;
 class AppState;
 class CreditsScreen;
+class HistorySettings;
 class PageStack;
 class RoundedPanel;
 class SegmentedControl;
@@ -94,6 +95,7 @@ private:
     QComboBox *m_browserPicker = nullptr;
     ToggleSwitch *m_transparencySwitch = nullptr;
     ToggleSwitch *m_priceAlertSwitch = nullptr;
+    HistorySettings *m_historySettings = nullptr;
     RoundedPanel *m_supportBlock = nullptr;
     SymbolButton *m_sendButton = nullptr;
     RoundedPanel *m_updateBlock = nullptr;

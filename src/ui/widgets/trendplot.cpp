@@ -1,0 +1,130 @@
+#include "ui/widgets/trendplot.h"
+
+#include "ui/style/theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillmere {
+
+namespace {
+
+constexpr qreal markerRadius = 3.0;
+
+} // namespace
+
+TrendPlot::TrendPlot(NamedColor color, QWidget *parent)
+    : QWidget(parent)
+    , m_color(color) {
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void TrendPlot::setPoints(const QList<history::PlotPoint> &points) {
+    m_points = points;
+    m_low = m_high = 0;
+    if (!m_points.isEmpty()) {
+        const auto [low, high] =
+            std::minmax_element(m_points.cbegin(), m_points.cend(),
+                                [](const auto &a, const auto &b) { return a.value < b.value; });
+        m_low = low->value;
+        m_high = high->value;
+    }
+    setHovered(-1);
+    update();
+}
+
+QSize TrendPlot::sizeHint() const {
+    return {240, 52};
+}
+
+QSize TrendPlot::minimumSizeHint() const {
+    return {60, 52};
+}
+
+QRectF TrendPlot::plotArea() const {
+    // Room for the marker at the edges.
+    const qreal inset = markerRadius + 1;
+    return QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+}
+
+QPointF TrendPlot::position(int index) const {
+    const QRectF area = plotArea();
+    const QDate first = m_points.first().day;
+    const qint64 span = std::max<qint64>(1, first.daysTo(m_points.last().day));
+    const qreal x = area.left() + area.width() * qreal(first.daysTo(m_points[index].day)) / span;
+    // A flat line sits in the middle rather than on the floor.
+    const qreal range = qreal(m_high - m_low);
+    const qreal share = range > 0 ? qreal(m_points[index].value - m_low) / range : 0.5;
+    return {x, area.bottom() - area.height() * share};
+}
+
+int TrendPlot::indexAt(int x) const {
+    int nearest = -1;
+    qreal best = 0;
+    for (int i = 0; i < m_points.size(); ++i) {
+        const qreal distance = std::abs(position(i).x() - x);
+        if (nearest < 0 || distance < best) {
+            nearest = i;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+void TrendPlot::paintEvent(QPaintEvent * /*event*/) {
+    if (m_points.size() < 2)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor line = namedColor(m_color, palette());
+    const QRectF area = plotArea();
+
+    QPainterPath path(position(0));
+    for (int i = 1; i < m_points.size(); ++i)
+        path.lineTo(position(i));
+    QPainterPath fill = path;
+    fill.lineTo(position(int(m_points.size()) - 1).x(), area.bottom());
+    fill.lineTo(position(0).x(), area.bottom());
+    fill.closeSubpath();
+    QColor faint = line;
+    faint.setAlphaF(isDarkPalette(palette()) ? 0.22 : 0.15);
+    painter.fillPath(fill, faint);
+    painter.setPen(QPen(line, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(path);
+
+    if (m_hovered >= 0) {
+        const QPointF at = position(m_hovered);
+        QColor guide = palette().color(QPalette::WindowText);
+        guide.setAlphaF(0.35);
+        painter.setPen(QPen(guide, 1, Qt::DashLine));
+        painter.drawLine(QPointF(at.x(), area.top()), QPointF(at.x(), area.bottom()));
+        painter.setPen(QPen(palette().color(QPalette::Window), 1.5));
+        painter.setBrush(line);
+        painter.drawEllipse(at, markerRadius, markerRadius);
+    }
+}
+
+void TrendPlot::mouseMoveEvent(QMouseEvent *event) {
+    setHovered(m_points.size() < 2 ? -1 : indexAt(qRound(event->position().x())));
+    QWidget::mouseMoveEvent(event);
+}
+
+void TrendPlot::leaveEvent(QEvent *event) {
+    setHovered(-1);
+    QWidget::leaveEvent(event);
+}
+
+void TrendPlot::setHovered(int index) {
+    if (index == m_hovered)
+        return;
+    m_hovered = index;
+    update();
+    Q_EMIT hoveredChanged(index);
+}
+
+} // namespace quillmere

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/history/historyrules.h"
+#include "core/model/accountdetails.h"
+
+#include <QList>
+#include <QWidget>
+
+namespace quillmere {
+
+// A small line plot of one value a day, painted in a theme colour. Hovering marks the nearest
+// day and announces it; screen readers get the plot's description instead.
+class TrendPlot final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TrendPlot)
+public:
+    explicit TrendPlot(NamedColor color, QWidget *parent = nullptr);
+
+    void setPoints(const QList<history::PlotPoint> &points);
+    const QList<history::PlotPoint> &points() const { return m_points; }
+    // The point under the pointer; -1 when none.
+    int hoveredIndex() const { return m_hovered; }
+    // The index of the point nearest to x (in widget coordinates); -1 without points.
+    int indexAt(int x) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void hoveredChanged(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QRectF plotArea() const;
+    QPointF position(int index) const;
+    void setHovered(int index);
+
+    NamedColor m_color;
+    QList<history::PlotPoint> m_points;
+    qint64 m_low = 0;
+    qint64 m_high = 0;
+    int m_hovered = -1;
+};
+
+} // namespace quillmere
