@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QList>
 #include <QLoggingCategory>
 
 #include <malloc.h>
@@ -14,6 +15,10 @@
 #include <memory>
 
 namespace {
+
+const char *const usageLine =
+    "Usage: quillmere [--check [--json] | --status [--json | --waybar] | --history [--days N] "
+    "[--csv | --json] | --demo] [--verbose]";
 
 struct Options {
     bool check = false;
@@ -26,6 +31,48 @@ struct Options {
     bool csv = false;
     int days = 0;
 };
+
+// Options that Qt's application object reads itself (the session manager restarts us with
+// -session; -platform, -display and the rest come from users and scripts). They are taken here
+// only so they are not mistaken for typos; QApplication acts on them later.
+QList<QCommandLineOption> qtOwnOptions() {
+    QList<QCommandLineOption> options;
+    const auto add = [&options](const char *name, bool takesValue) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        if (takesValue)
+            option.setValueName(QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        options.append(option);
+    };
+    for (const char *name :
+         {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+          "geometry", "qwindowtitle", "title", "qwindowicon", "icon", "session", "display", "name",
+          "visual", "style", "stylesheet", "qmljsdebugger"})
+        add(name, true);
+    for (const char *name : {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"})
+        add(name, false);
+    return options;
+}
+
+// The argument as it was typed ("--stauts", "-x"), for the unknown option `name`.
+QString typedOption(const QStringList &arguments, const QString &name) {
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--"))
+            break;
+        const QString spelled = argument.section(QLatin1Char('='), 0, 0);
+        qsizetype dashes = 0;
+        while (dashes < spelled.size() && spelled.at(dashes) == QLatin1Char('-'))
+            ++dashes;
+        if (dashes > 0 && spelled.mid(dashes) == name)
+            return spelled;
+    }
+    return QStringLiteral("--") + name;
+}
+
+[[noreturn]] void failWithUsage(const QString &message) {
+    std::fprintf(stderr, "quillmere: %s\n%s\n", qUtf8Printable(message), usageLine);
+    std::exit(2);
+}
 
 Options parseOptions(const QStringList &arguments) {
     QCommandLineParser parser;
@@ -60,15 +107,17 @@ Options parseOptions(const QStringList &arguments) {
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Also print diagnostic lines."));
     parser.addOptions({check, status, json, waybar, verbose, demo, history, days, csv});
-    // parse() rather than process(): the GUI must accept Qt's own options (-session from the
-    // session manager, -platform, -display), which QApplication takes out later.
+    parser.addOptions(qtOwnOptions());
+    // Qt's own options are spelled with one dash.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const bool parsed = parser.parse(arguments);
-    const bool onlyUnknownOptions = !parser.unknownOptionNames().isEmpty();
-    if (!parsed && (!onlyUnknownOptions || parser.isSet(check) || parser.isSet(status) ||
-                    parser.isSet(history))) {
-        std::fprintf(stderr, "quillmere: %s\n", qUtf8Printable(parser.errorText()));
-        std::exit(2);
+    if (!parser.parse(arguments)) {
+        // A typo must fail in a script, not open a window.
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty()) {
+            failWithUsage(QStringLiteral("unknown option '%1'")
+                              .arg(typedOption(arguments, unknown.constFirst())));
+        }
+        failWithUsage(parser.errorText());
     }
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);

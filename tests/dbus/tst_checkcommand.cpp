@@ -202,6 +202,64 @@ private Q_SLOTS:
         QVERIFY(version.out.contains(QUILLMERE_VERSION));
     }
 
+    // A typo fails in a script instead of starting the app (or showing the running one).
+    void unknownOptionsExitTwo_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("typed");
+        const auto row = [](const char *name, QStringList arguments, const char *typed) {
+            QTest::newRow(name) << arguments << QString::fromLatin1(typed);
+        };
+        row("alone", {QStringLiteral("--bogus-option")}, "--bogus-option");
+        row("status misspelt", {QStringLiteral("--stauts")}, "--stauts");
+        row("check misspelt", {QStringLiteral("--chek"), QStringLiteral("--json")}, "--chek");
+        row("beside check", {QStringLiteral("--check"), QStringLiteral("--jsno")}, "--jsno");
+        row("beside status", {QStringLiteral("--status"), QStringLiteral("--way-bar")},
+            "--way-bar");
+        row("with a value", {QStringLiteral("--demo"), QStringLiteral("--theme=dark")}, "--theme");
+        row("one dash", {QStringLiteral("-stauts")}, "-stauts");
+        row("letter", {QStringLiteral("-x")}, "-x");
+        row("after a good one", {QStringLiteral("--verbose"), QStringLiteral("--verbos")},
+            "--verbos");
+    }
+
+    void unknownOptionsExitTwo() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, typed);
+        const CheckRun run = runCheck(arguments);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.out.isEmpty());
+        const QList<QByteArray> lines = run.err.trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(QString::fromUtf8(lines.at(0)),
+                 QStringLiteral("quillmere: unknown option '%1'").arg(typed));
+        QVERIFY2(lines.at(1).startsWith("Usage: quillmere [--check"), lines.at(1).constData());
+        // Nothing was asked of the game.
+        QVERIFY(m_server.requests().isEmpty());
+    }
+
+    // What Qt's application object reads for itself (the session manager's -session, -platform)
+    // is no typo.
+    void qtOwnOptionsAreAccepted_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("session") << QStringList{QStringLiteral("-session"),
+                                                QStringLiteral("10d3a2b1c")};
+        QTest::newRow("platform") << QStringList{QStringLiteral("-platform"),
+                                                 QStringLiteral("offscreen")};
+        QTest::newRow("two dashes")
+            << QStringList{QStringLiteral("--platform"), QStringLiteral("offscreen")};
+        QTest::newRow("style with =") << QStringList{QStringLiteral("-style=Fusion")};
+        QTest::newRow("reverse") << QStringList{QStringLiteral("-reverse")};
+        QTest::newRow("display") << QStringList{QStringLiteral("-display"), QStringLiteral(":9")};
+    }
+
+    void qtOwnOptionsAreAccepted() {
+        QFETCH(QStringList, arguments);
+        const CheckRun run = runCheck(arguments + QStringList{QStringLiteral("--version")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QVERIFY(run.out.contains(QUILLMERE_VERSION));
+    }
+
     void noDisplayEndsWithAMessage() {
         const CheckRun run = runCheck({});
         QCOMPARE(run.exitCode, 1);
