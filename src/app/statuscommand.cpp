@@ -26,7 +26,10 @@ int run(Format format) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface() ||
         !bus.interface()->isServiceRegistered(StatusService::serviceName()).value()) {
-        std::fputs("quillmere: no running instance found on the session bus\n", stderr);
+        // Waybar runs us every few seconds and hides the module on its own; a line each time
+        // would only fill its log.
+        if (format != Format::waybar)
+            std::fputs("quillmere: no running instance found on the session bus\n", stderr);
         return notRunning;
     }
     QDBusInterface remote(StatusService::serviceName(), StatusService::objectPath(),

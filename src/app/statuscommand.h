@@ -8,7 +8,8 @@ namespace StatusCommand {
 
 enum class Format { summary, json, waybar };
 
-// Exit codes: 0 printed, 3 no instance is running (one line on stderr), 1 it did not answer.
+// Exit codes: 0 printed, 3 no instance is running (one line on stderr, none for waybar), 1 it
+// did not answer.
 constexpr int notRunning = 3;
 
 // Runs inside an existing QCoreApplication; returns the process exit code.

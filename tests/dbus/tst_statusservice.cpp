@@ -75,6 +75,7 @@ private Q_SLOTS:
     void answersAndAnnouncesEachAppliedReply();
     void refreshAndShowPanel();
     void commandLinePrintsWhatTheInstanceSays();
+    void commandLineWithoutInstanceExitsThree_data();
     void commandLineWithoutInstanceExitsThree();
 };
 
@@ -170,11 +171,23 @@ void TestStatusService::commandLinePrintsWhatTheInstanceSays() {
         QVERIFY(!(run->out + run->err).contains(AppStateHarness::testKey().toUtf8()));
 }
 
+void TestStatusService::commandLineWithoutInstanceExitsThree_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("errorLines");
+    QTest::newRow("summary") << QStringList() << 1;
+    QTest::newRow("json") << QStringList{QStringLiteral("--json")} << 1;
+    // Waybar polls every few seconds and hides the module itself: nothing for its log.
+    QTest::newRow("waybar") << QStringList{QStringLiteral("--waybar")} << 0;
+}
+
 void TestStatusService::commandLineWithoutInstanceExitsThree() {
-    const ProcessRun run = runStatus({QStringLiteral("--json")});
+    QFETCH(QStringList, arguments);
+    QFETCH(int, errorLines);
+    const ProcessRun run = runStatus(arguments);
     QCOMPARE(run.exitCode, 3);
     QVERIFY(run.out.isEmpty());
-    QCOMPARE(run.err.count('\n'), 1);
+    QCOMPARE(run.err.count('\n'), errorLines);
+    QCOMPARE(run.err.isEmpty(), errorLines == 0);
 }
 
 QTEST_GUILESS_MAIN(TestStatusService)
