@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <ctime>
@@ -129,6 +130,7 @@ private Q_SLOTS:
     void quickTogglesOpenAgain();
     void ordinaryWindowStaysOnFocusLoss();
     void trayClickRaisesAnOrdinaryWindowBehindOthers();
+    void closingTheOrdinaryWindowQuits();
     void placesItself_data();
     void placesItself();
     void popupPosition_data();
@@ -637,6 +639,27 @@ void TestPanelWindow::quitAsksToQuit() {
     QSignalSpy quit(p.window.get(), &PanelWindow::quitRequested);
     QTest::mouseClick(p.button(QStringLiteral("quitButton")), Qt::LeftButton);
     QCOMPARE(quit.count(), 1);
+}
+
+// With no tray the app is only its window (it then quits when its last window closes): closing
+// it must end the app, also after it started as a panel.
+void TestPanelWindow::closingTheOrdinaryWindowQuits() {
+    Panel p;
+    p.window->setPopup(true);
+    QVERIFY(!p.window->testAttribute(Qt::WA_QuitOnClose));
+    p.window->setPopup(false);
+    QVERIFY(p.window->testAttribute(Qt::WA_QuitOnClose));
+    QVERIFY(QApplication::quitOnLastWindowClosed());
+    QVERIFY(p.showAndLoad());
+
+    QTimer::singleShot(0, p.window.get(), [&p] { p.window->close(); });
+    // Only a guard: the close above ends the loop at once when the app quits.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    guard.start(10000);
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!p.window->isVisible());
 }
 
 QTEST_MAIN(TestPanelWindow)

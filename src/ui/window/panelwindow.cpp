@@ -150,6 +150,9 @@ void PanelWindow::setPopup(bool popup) {
         setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     else
         setWindowFlags(Qt::Window);
+    // Qt clears this for a tool window and does not give it back to an ordinary one. Without a
+    // tray the ordinary window is all there is of the app, so closing it must end the app.
+    setAttribute(Qt::WA_QuitOnClose, !popup);
 }
 
 QWidget *PanelWindow::buildHeader() {
