@@ -102,21 +102,31 @@ void TrayController::refresh() {
     const MenuBarContent &content = m_state.menuBarContent();
     const QString text = content.text.value_or(QString());
     setIconSymbol(content.text ? flyingSymbol : content.symbol.value_or(QStringLiteral("bolt")));
+    if (m_item)
+        m_item->setAccessibleDescription(
+            spokenTrayText(m_state.data(), m_state.travelSecondsRemaining()));
     if (text == m_text)
         return;
     m_text = text;
     if (m_item)
-        m_item->setLabel(text);
-    if (m_fallback)
-        m_fallback->setToolTip(text.isEmpty() ? StatusNotifierItem::title() : text);
+        m_item->setLabel(labelBesideIcon(text));
+    refreshClassicToolTip();
 }
 
 void TrayController::refreshToolTip() {
-    if (!m_item)
-        return;
+    m_toolTip = trayToolTip(m_state.data(), m_state.errorMsg(), QLocale());
     // Panels that show no label (Plasma, waybar) learn where and when from the tooltip.
-    const TrayToolTip tip = trayToolTip(m_state.data(), m_state.errorMsg(), QLocale());
-    m_item->setToolTip(tip.title, tip.description);
+    if (m_item)
+        m_item->setToolTip(m_toolTip.title, m_toolTip.description);
+    refreshClassicToolTip();
+}
+
+void TrayController::refreshClassicToolTip() {
+    if (!m_fallback)
+        return;
+    // The classic icon has no label: its tooltip also carries the countdown.
+    const QString summary = m_toolTip.text();
+    m_fallback->setToolTip(m_text.isEmpty() ? summary : m_text + QLatin1Char('\n') + summary);
 }
 
 void TrayController::setIconSymbol(const QString &symbol) {
@@ -124,7 +134,8 @@ void TrayController::setIconSymbol(const QString &symbol) {
         return;
     m_iconSymbol = symbol;
     if (m_item)
-        m_item->setIconSource([symbol] { return renderTrayImages(symbol); });
+        m_item->setIconSource([symbol] { return renderTrayImages(symbol); },
+                              spokenTrayText(m_state.data(), m_state.travelSecondsRemaining()));
     if (m_fallback) {
         QIcon icon;
         for (const QImage &image : renderTrayImages(symbol))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/menubarlabel.h"
 #include "platform/tray/traymenu.h"
 
 #include <QObject>
@@ -50,6 +51,7 @@ Q_SIGNALS:
 
 private:
     void refreshToolTip();
+    void refreshClassicToolTip();
     void setIconSymbol(const QString &symbol);
     void trigger(TrayMenu::Action action);
     QMenu &ensureContextMenu();
@@ -60,6 +62,7 @@ private:
     std::unique_ptr<QMenu> m_contextMenu;
     QString m_iconSymbol;
     QString m_text;
+    TrayToolTip m_toolTip;
 };
 
 } // namespace quillmere

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void secondItemTakesAnotherName();
     void releasesNameWhenDestroyed();
     void propertiesReadOverBus();
+    void accessibleDescriptionsReadOverBus();
     void propertiesHaveHostTypes_data();
     void propertiesHaveHostTypes();
     void labelSignalOncePerChange();
@@ -290,6 +291,36 @@ void TestStatusNotifierItem::propertiesReadOverBus() {
     QCOMPARE(landed.description, QStringLiteral("Energy 100/100"));
 }
 
+// GNOME's AppIndicator extension reads both for screen readers, and logs an error for every item
+// read when they are missing. Panels re-read them on NewIcon.
+void TestStatusNotifierItem::accessibleDescriptionsReadOverBus() {
+    StatusNotifierItem item(itemConnection());
+    SignalRecorder recorder;
+    QVERIFY(recordIconsAndLabels(item, recorder));
+    const QStringList properties{QStringLiteral("IconAccessibleDesc"),
+                                 QStringLiteral("AttentionAccessibleDesc")};
+    for (const QString &property : properties) {
+        const QVariant value = getProperty(item, property);
+        QCOMPARE(value.metaType(), QMetaType::fromType<QString>());
+        QCOMPARE(value.toString(), QStringLiteral("Quillmere"));
+    }
+
+    const QString flying = QStringLiteral("Flying to Mexico, 12 minutes left");
+    item.setAccessibleDescription(flying);
+    item.setAccessibleDescription(flying);
+    for (const QString &property : properties)
+        QCOMPARE(getProperty(item, property).toString(), flying);
+
+    // A new icon and its description come in one announcement.
+    QImage image(1, 1, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    item.setIconSource([image] { return QList<QImage>{image}; }, QStringLiteral("Quillmere"));
+    QCOMPARE(getProperty(item, properties.constFirst()).toString(), QStringLiteral("Quillmere"));
+    item.setLabel(QStringLiteral("marker"));
+    QTRY_COMPARE(recorder.labels.size(), 1);
+    QCOMPARE(recorder.newIcons, 2);
+}
+
 void TestStatusNotifierItem::propertiesHaveHostTypes_data() {
     QTest::addColumn<QString>("property");
     QTest::addColumn<QString>("signature");
@@ -468,16 +499,15 @@ void TestStatusNotifierItem::labelGuideKeepsWidth() {
     QCOMPARE(StatusNotifierItem::labelGuideFor(QString()), QString());
 
     // A countdown's guide does not change as it ticks, even across the hour.
-    const QStringList ticking{
-        QStringLiteral("✈️🇬🇧1:00:00"), QStringLiteral("✈️🇬🇧59:59"),
-        QStringLiteral("✈️🇬🇧0:00"), QStringLiteral("✈️🌍4:27:10")};
+    const QStringList ticking{QStringLiteral("🇬🇧1:00:00"), QStringLiteral("🇬🇧59:59"),
+                              QStringLiteral("🇬🇧0:00"), QStringLiteral("🌍4:27:10")};
     const QString guide = StatusNotifierItem::labelGuideFor(ticking.constFirst());
     for (const QString &label : ticking) {
         QCOMPARE(StatusNotifierItem::labelGuideFor(label), guide);
         QVERIFY(guide.size() >= label.size());
     }
 
-    const QString longer = QStringLiteral("✈️🇰🇾123:45:67 and some more text");
+    const QString longer = QStringLiteral("🇰🇾1234:45:67 and some more text");
     const QString longGuide = StatusNotifierItem::labelGuideFor(longer);
     QVERIFY(longGuide.size() >= longer.size());
     QVERIFY(!longGuide.contains(QRegularExpression(QStringLiteral("[1-9]"))));

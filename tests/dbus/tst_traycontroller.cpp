@@ -35,11 +35,11 @@ QByteArray travelReply(qint64 landing, qint64 timeLeft) {
         .toUtf8();
 }
 
-QString busLabel(const QDBusConnection &bus, const QString &service) {
+QString busProperty(const QDBusConnection &bus, const QString &service, const QString &name) {
     QDBusMessage get = QDBusMessage::createMethodCall(
         service, QStringLiteral("/StatusNotifierItem"),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("XAyatanaLabel");
+    get << QStringLiteral("org.kde.StatusNotifierItem") << name;
     // The item answers on this thread, so the call must not block its event loop.
     QDBusPendingCall pending = bus.asyncCall(get, 2000);
     QDBusPendingCallWatcher watcher(pending);
@@ -50,6 +50,14 @@ QString busLabel(const QDBusConnection &bus, const QString &service) {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return QStringLiteral("<no reply>");
     return reply.arguments().first().value<QDBusVariant>().variant().toString();
+}
+
+QString busLabel(const QDBusConnection &bus, const QString &service) {
+    return busProperty(bus, service, QStringLiteral("XAyatanaLabel"));
+}
+
+QString spokenOnBus(const QDBusConnection &bus, const QString &service) {
+    return busProperty(bus, service, QStringLiteral("IconAccessibleDesc"));
 }
 
 // Counts the item's change signals as a panel receives them.
@@ -122,26 +130,76 @@ private Q_SLOTS:
         // Before any data: the plain bolt and no label.
         QCOMPARE(tray.iconSymbol(), QStringLiteral("bolt"));
         QCOMPARE(item.label(), QString());
+        QCOMPARE(spokenOnBus(watcher.connection(), item.serviceName()),
+                 QStringLiteral("Quillmere"));
 
         QVERIFY(h.refresh());
-        const QString flying = QStringLiteral("✈️🇲🇽12:34");
+        // The icon is the plane: beside it, the label has the flag and the countdown only.
+        const QString flying = QStringLiteral("🇲🇽12:34");
         QTRY_COMPARE(item.label(), flying);
+        QCOMPARE(state.menuBarContent().text, QStringLiteral("✈️🇲🇽12:34"));
         QCOMPARE(tray.iconSymbol(), QStringLiteral("airplane"));
         QCOMPARE(item.toolTip().title, QStringLiteral("Flying to Mexico"));
         QCOMPARE(item.toolTip().description, landsAtText(now + 754, QLocale()));
         QCOMPARE(busLabel(watcher.connection(), item.serviceName()), flying);
+        QCOMPARE(spokenOnBus(watcher.connection(), item.serviceName()),
+                 QStringLiteral("Flying to Mexico, 12 minutes left"));
 
-        // The countdown ticks from the fetch time.
+        // The countdown ticks from the fetch time; the spoken form by the minute.
         h.clock.advance(4);
         h.tick.fire();
-        QCOMPARE(item.label(), QStringLiteral("✈️🇲🇽12:30"));
+        QCOMPARE(item.label(), QStringLiteral("🇲🇽12:30"));
+        h.clock.advance(31);
+        h.tick.fire();
+        QCOMPARE(item.label(), QStringLiteral("🇲🇽11:59"));
+        QCOMPARE(spokenOnBus(watcher.connection(), item.serviceName()),
+                 QStringLiteral("Flying to Mexico, 11 minutes left"));
 
         // Landed abroad: the globe, and the label is gone.
-        h.clock.advance(750);
+        h.clock.advance(719);
         QVERIFY(h.refresh());
         QTRY_COMPARE(item.label(), QString());
         QCOMPARE(tray.iconSymbol(), QStringLiteral("globe"));
         QCOMPARE(busLabel(watcher.connection(), item.serviceName()), QString());
+        QCOMPARE(spokenOnBus(watcher.connection(), item.serviceName()),
+                 QStringLiteral("Quillmere"));
+    }
+
+    // Every tray shows the same summary on hover, the error included; the classic icon, which has
+    // no label, also carries the countdown.
+    void toolTipsCarryTheError() {
+        DBusSandbox sandbox;
+        QString error;
+        QVERIFY2(sandbox.start(&error), qPrintable(error));
+        AppStateHarness h;
+        const qint64 now = h.clock.now().toSecsSinceEpoch();
+        h.server.enqueueReply(QStringLiteral("user/"),
+                              LoopbackReply::json(travelReply(now + 754, 754)));
+        h.server.enqueueReply(QStringLiteral("user/"), LoopbackReply::json("{}", 500));
+        AppState &state = h.makeState();
+        StatusNotifierItem item(sandbox.connection());
+        QSystemTrayIcon classic;
+        TrayController tray(state, &item, &classic);
+
+        QVERIFY(h.refresh());
+        const QString landsAt = landsAtText(now + 754, QLocale());
+        QTRY_COMPARE(item.toolTip().description, landsAt);
+        QCOMPARE(classic.toolTip(),
+                 QStringLiteral("✈️🇲🇽12:34\nFlying to Mexico\n") + landsAt);
+
+        QVERIFY(h.refresh());
+        QCOMPARE(state.errorMsg().value_or(QString()), QStringLiteral("HTTP Error: 500"));
+        QTRY_COMPARE(item.toolTip().description,
+                     landsAt + QStringLiteral("\nError: HTTP Error: 500"));
+        QCOMPARE(item.toolTip().title, QStringLiteral("Flying to Mexico"));
+        QCOMPARE(classic.toolTip(), QStringLiteral("✈️🇲🇽12:34\nFlying to Mexico\n") +
+                                        landsAt + QStringLiteral("\nError: HTTP Error: 500"));
+        // The classic tooltip follows the countdown; the summary in it stays.
+        h.clock.advance(1);
+        h.tick.fire();
+        QVERIFY(classic.toolTip().startsWith(
+            QStringLiteral("✈️🇲🇽12:33\nFlying to Mexico\n")));
+        QVERIFY(classic.toolTip().endsWith(QStringLiteral("\nError: HTTP Error: 500")));
     }
 
     void errorShowsTheWarningSymbol() {
@@ -233,7 +291,7 @@ void TestTrayController::busMenuClicksReachTheApp() {
 }
 
 // A panel hears about the label, tooltip and icon only when what it would show changes: a
-// failed refresh while flying, or the same reply again, sends nothing.
+// failed refresh while flying changes only the tooltip, and the same reply again sends nothing.
 void TestTrayController::signalsOnlyForChangedText() {
     DBusSandbox sandbox;
     QString error;
@@ -267,7 +325,7 @@ void TestTrayController::signalsOnlyForChangedText() {
     // The match rules are in place once the bus has answered a later call.
     QVERIFY(bus.interface()->isServiceRegistered(item.serviceName()).value());
 
-    const QString flying = QStringLiteral("✈️🇲🇽12:34");
+    const QString flying = QStringLiteral("🇲🇽12:34");
     QVERIFY(h.refresh()); // take-off
     QVERIFY(h.refresh()); // 502 while flying: the label still counts down
     QCOMPARE(state.errorMsg().value_or(QString()), QStringLiteral("HTTP Error: 502"));
@@ -280,10 +338,11 @@ void TestTrayController::signalsOnlyForChangedText() {
     QVERIFY(h.refresh()); // landed abroad
 
     QTRY_VERIFY(!heard.labels.isEmpty() && heard.labels.constLast().isEmpty());
-    QCOMPARE(heard.labels, QStringList({flying, QStringLiteral("✈️🇲🇽12:33"),
-                                        QStringLiteral("✈️🇲🇽12:32"), QString()}));
-    // The tooltip changes at take-off and landing only, never with the ticking label.
-    QCOMPARE(heard.toolTips, 2);
+    QCOMPARE(heard.labels, QStringList({flying, QStringLiteral("🇲🇽12:33"),
+                                        QStringLiteral("🇲🇽12:32"), QString()}));
+    // The tooltip changes at take-off, with the error and its end, and at landing; never with
+    // the ticking label.
+    QCOMPARE(heard.toolTips, 4);
     // bolt, then the plane, then the globe.
     QCOMPARE(heard.icons, 2);
 }

@@ -65,6 +65,10 @@ private Q_SLOTS:
     void shortTime();
     void toolTip_data();
     void toolTip();
+    void labelBesideTheIcon_data();
+    void labelBesideTheIcon();
+    void spokenText_data();
+    void spokenText();
 };
 
 void TestMenuBarLabel::content_data() {
@@ -230,7 +234,11 @@ void TestMenuBarLabel::toolTip_data() {
         << QStringLiteral("Lands at 22:13");
     QTest::newRow("flying through an error")
         << std::optional(toMexico) << std::optional(QStringLiteral("HTTP Error: 502"))
-        << QStringLiteral("Flying to Mexico") << QStringLiteral("Lands at 22:13");
+        << QStringLiteral("Flying to Mexico")
+        << QStringLiteral("Lands at 22:13\nError: HTTP Error: 502");
+    QTest::newRow("flying through an error, no landing time")
+        << std::optional(nowhere) << std::optional(QStringLiteral("HTTP Error: 500"))
+        << QStringLiteral("Flying to Unknown") << QStringLiteral("Error: HTTP Error: 500");
     QTest::newRow("flying, no destination or landing time")
         << std::optional(nowhere) << noError << QStringLiteral("Flying to Unknown") << QString();
     QTest::newRow("landed abroad")
@@ -238,7 +246,11 @@ void TestMenuBarLabel::toolTip_data() {
         << QStringLiteral("Quillmere") << QString();
     QTest::newRow("an error at home")
         << std::optional(halfEnergy) << std::optional(QStringLiteral("Invalid API Key"))
-        << QStringLiteral("Quillmere") << QStringLiteral("Invalid API Key");
+        << QStringLiteral("Quillmere") << QStringLiteral("Error: Invalid API Key");
+    QTest::newRow("an error abroad")
+        << std::optional(withTravel(halfEnergy, QStringLiteral("Japan"), 0))
+        << std::optional(QStringLiteral("Network error: timed out")) << QStringLiteral("Quillmere")
+        << QStringLiteral("Error: Network error: timed out");
     QTest::newRow("no data yet") << std::optional<TornResponse>() << noError
                                  << QStringLiteral("Quillmere") << QString();
 }
@@ -252,6 +264,62 @@ void TestMenuBarLabel::toolTip() {
         trayToolTip(data, errorMsg, QLocale(QLocale::English, QLocale::UnitedKingdom));
     QCOMPARE(tip.title, title);
     QCOMPARE(tip.description, description);
+    QCOMPARE(tip.text(), description.isEmpty() ? title : title + QLatin1Char('\n') + description);
+}
+
+void TestMenuBarLabel::labelBesideTheIcon_data() {
+    QTest::addColumn<QString>("menuBarText");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("flying") << QStringLiteral("✈️🇲🇽10:53") << QStringLiteral("🇲🇽10:53");
+    QTest::newRow("no destination") << QStringLiteral("✈️🌍0:00") << QStringLiteral("🌍0:00");
+    QTest::newRow("plane without selector")
+        << QStringLiteral("\u2708🇯🇵1:00:00") << QStringLiteral("\u2708🇯🇵1:00:00");
+    QTest::newRow("no plane") << QStringLiteral("🇲🇽10:53") << QStringLiteral("🇲🇽10:53");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestMenuBarLabel::labelBesideTheIcon() {
+    QFETCH(QString, menuBarText);
+    QFETCH(QString, label);
+    QCOMPARE(labelBesideIcon(menuBarText), label);
+}
+
+void TestMenuBarLabel::spokenText_data() {
+    QTest::addColumn<std::optional<TornResponse>>("data");
+    QTest::addColumn<qint64>("secondsLeft");
+    QTest::addColumn<QString>("spoken");
+    const TornResponse halfEnergy = withEnergy(75, 150);
+    const auto flying = [&halfEnergy](const char *to) {
+        return std::optional(withTravel(
+            halfEnergy, to ? std::optional(QString::fromLatin1(to)) : std::nullopt, 754));
+    };
+    QTest::newRow("no data") << std::optional<TornResponse>() << qint64(0)
+                             << QStringLiteral("Quillmere");
+    QTest::newRow("at home") << std::optional(halfEnergy) << qint64(0)
+                             << QStringLiteral("Quillmere");
+    QTest::newRow("abroad") << std::optional(withTravel(halfEnergy, QStringLiteral("Japan"), 0))
+                            << qint64(0) << QStringLiteral("Quillmere");
+    QTest::newRow("12:34") << flying("Mexico") << qint64(754)
+                           << QStringLiteral("Flying to Mexico, 12 minutes left");
+    QTest::newRow("one minute") << flying("Mexico") << qint64(119)
+                                << QStringLiteral("Flying to Mexico, 1 minute left");
+    QTest::newRow("under a minute") << flying("Canada") << qint64(59)
+                                    << QStringLiteral("Flying to Canada, less than a minute left");
+    QTest::newRow("landing") << flying("Canada") << qint64(0)
+                             << QStringLiteral("Flying to Canada, less than a minute left");
+    QTest::newRow("hours") << flying("China") << qint64(2 * 3600 + 60 + 5)
+                           << QStringLiteral("Flying to China, 2 hours 1 minute left");
+    QTest::newRow("whole hour") << flying("UAE") << qint64(3600 + 30)
+                                << QStringLiteral("Flying to UAE, 1 hour left");
+    QTest::newRow("no destination")
+        << flying(nullptr) << qint64(300) << QStringLiteral("Flying to Unknown, 5 minutes left");
+}
+
+void TestMenuBarLabel::spokenText() {
+    QFETCH(std::optional<TornResponse>, data);
+    QFETCH(qint64, secondsLeft);
+    QFETCH(QString, spoken);
+    QCOMPARE(spokenTrayText(data, secondsLeft), spoken);
 }
 
 QTEST_GUILESS_MAIN(TestMenuBarLabel)

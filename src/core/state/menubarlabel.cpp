@@ -3,6 +3,7 @@
 #include "core/model/torndestination.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 namespace quillmere {
 
@@ -42,27 +43,79 @@ QString menuBarIcon(const std::optional<TornResponse> &data,
     return QStringLiteral("bolt");
 }
 
+namespace {
+
+const QString plane = QStringLiteral("\u2708\uFE0F");
+
+bool isFlying(const std::optional<TornResponse> &data) {
+    return data && data->travel && data->travel->isTraveling();
+}
+
+QString flyingTo(const Travel &travel) {
+    return QStringLiteral("Flying to ") + travel.destination.value_or(QStringLiteral("Unknown"));
+}
+
+QString timeLeftInWords(qint64 seconds) {
+    if (seconds < 60)
+        return QStringLiteral("less than a minute left");
+    const qint64 hours = seconds / 3600;
+    const qint64 minutes = (seconds % 3600) / 60;
+    const auto count = [](qint64 n, const char *unit) {
+        return QStringLiteral("%1 %2%3")
+            .arg(n)
+            .arg(QLatin1String(unit))
+            .arg(n == 1 ? QString() : QStringLiteral("s"));
+    };
+    QStringList parts;
+    if (hours > 0)
+        parts.append(count(hours, "hour"));
+    if (minutes > 0)
+        parts.append(count(minutes, "minute"));
+    return parts.join(QLatin1Char(' ')) + QStringLiteral(" left");
+}
+
+} // namespace
+
 MenuBarContent menuBarContent(const std::optional<TornResponse> &data,
                               const std::optional<QString> &errorMsg,
                               qint64 travelSecondsRemaining) {
     if (data && data->travel && data->travel->isTraveling()) {
         const QString destination = data->travel->destination.value_or(QStringLiteral("?"));
-        return {QStringLiteral("\u2708\uFE0F") + flagForDestination(destination) +
-                    formatShortTime(travelSecondsRemaining),
+        return {plane + flagForDestination(destination) + formatShortTime(travelSecondsRemaining),
                 std::nullopt};
     }
     return {std::nullopt, menuBarIcon(data, errorMsg)};
 }
 
+QString labelBesideIcon(const QString &menuBarText) {
+    return menuBarText.startsWith(plane) ? menuBarText.mid(plane.size()) : menuBarText;
+}
+
+QString spokenTrayText(const std::optional<TornResponse> &data, qint64 travelSecondsRemaining) {
+    if (!isFlying(data))
+        return QStringLiteral("Quillmere");
+    return flyingTo(*data->travel) + QStringLiteral(", ") + timeLeftInWords(travelSecondsRemaining);
+}
+
+QString TrayToolTip::text() const {
+    return description.isEmpty() ? title : title + QLatin1Char('\n') + description;
+}
+
 TrayToolTip trayToolTip(const std::optional<TornResponse> &data,
                         const std::optional<QString> &errorMsg, const QLocale &locale) {
-    if (data && data->travel && data->travel->isTraveling()) {
-        const Travel &travel = *data->travel;
-        return {QStringLiteral("Flying to ") +
-                    travel.destination.value_or(QStringLiteral("Unknown")),
-                landsAtText(travel.timestamp.value_or(0), locale)};
+    TrayToolTip tip{QStringLiteral("Quillmere"), QString()};
+    QStringList lines;
+    if (isFlying(data)) {
+        tip.title = flyingTo(*data->travel);
+        if (QString landsAt = landsAtText(data->travel->timestamp.value_or(0), locale);
+            !landsAt.isEmpty())
+            lines.append(landsAt);
     }
-    return {QStringLiteral("Quillmere"), errorMsg.value_or(QString())};
+    // Worded as the waybar summary words it.
+    if (errorMsg)
+        lines.append(QStringLiteral("Error: ") + *errorMsg);
+    tip.description = lines.join(QLatin1Char('\n'));
+    return tip;
 }
 
 QString landsAtText(qint64 timestamp, const QLocale &locale) {

@@ -21,13 +21,23 @@ MenuBarContent menuBarContent(const std::optional<TornResponse> &data,
                               const std::optional<QString> &errorMsg,
                               qint64 travelSecondsRemaining);
 
-// The tray item's tooltip. While flying it names where to and when the plane lands: the label
-// already counts the seconds, and a tooltip that stays put all flight spares the panel a new one
-// every second.
+// The text beside the tray icon where a panel draws both: the flight text without its leading
+// plane, which the icon already is. Any other text is kept whole.
+QString labelBesideIcon(const QString &menuBarText);
+
+// What a screen reader says for the tray item: "Quillmere", or while flying "Flying to Mexico,
+// 12 minutes left". Whole minutes, so it changes once a minute rather than every second.
+QString spokenTrayText(const std::optional<TornResponse> &data, qint64 travelSecondsRemaining);
+
+// The summary every tray shows on hover, the last error included ("Error: HTTP Error: 500").
+// While flying it names where to and when the plane lands: the label already counts the
+// seconds, and a tooltip that stays put all flight spares the panel a new one every second.
 struct TrayToolTip {
     QString title;
     QString description;
     bool operator==(const TrayToolTip &) const = default;
+    // Title and description as lines of one text, for trays with a plain-text tooltip.
+    QString text() const;
 };
 
 TrayToolTip trayToolTip(const std::optional<TornResponse> &data,

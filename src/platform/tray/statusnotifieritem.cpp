@@ -118,9 +118,9 @@ QString StatusNotifierItem::labelGuideFor(const QString &label) {
     if (label.isEmpty()) {
         return {};
     }
-    // Wide enough for any flight countdown; a longer label guides itself with its digits
-    // widened to zeros.
-    static const QString widest = QStringLiteral("✈️🇬🇧00:00:00");
+    // Wide enough for any flight countdown beside the plane icon; a longer label guides itself
+    // with its digits widened to zeros.
+    static const QString widest = QStringLiteral("🇬🇧00:00:00");
     if (label.size() <= widest.size()) {
         return widest;
     }
@@ -147,10 +147,24 @@ void StatusNotifierItem::setIcon(const QList<QImage> &images) {
     Q_EMIT m_adaptor->NewIcon();
 }
 
-void StatusNotifierItem::setIconSource(std::function<QList<QImage>()> render) {
+void StatusNotifierItem::setIconSource(std::function<QList<QImage>()> render,
+                                       std::optional<QString> description) {
     m_iconSource = std::move(render);
     m_iconPixmaps.clear();
+    if (description)
+        m_accessibleDescription = *description;
     Q_EMIT m_adaptor->NewIcon();
+}
+
+void StatusNotifierItem::setAccessibleDescription(const QString &text) {
+    if (text == m_accessibleDescription)
+        return;
+    m_accessibleDescription = text;
+    Q_EMIT m_adaptor->NewIcon();
+}
+
+QString StatusNotifierItem::accessibleDescription() const {
+    return m_accessibleDescription.isEmpty() ? title() : m_accessibleDescription;
 }
 
 void StatusNotifierItem::setLabel(const QString &text) {

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
@@ -44,8 +45,13 @@ public:
     // Images of the symbol at several sizes, rendered by the caller.
     void setIcon(const QList<QImage> &images);
     // A new icon drawn by `render` the first time a panel asks for it: without a panel (the
-    // ordinary window) it is never drawn at all.
-    void setIconSource(std::function<QList<QImage>()> render);
+    // ordinary window) it is never drawn at all. A `description` replaces the spoken one in the
+    // same announcement.
+    void setIconSource(std::function<QList<QImage>()> render,
+                       std::optional<QString> description = std::nullopt);
+    // What screen readers say for the icon (IconAccessibleDesc); empty reads as the app's name.
+    // Panels hear of a change as of a new icon.
+    void setAccessibleDescription(const QString &text);
     // The text shown beside the icon by hosts that show labels. Empty removes it.
     void setLabel(const QString &text);
     // An empty title reads as the app's name.
@@ -64,6 +70,7 @@ public:
     QString label() const;
     QString labelGuide() const;
     SniToolTip toolTip() const;
+    QString accessibleDescription() const;
 
 Q_SIGNALS:
     void activated(QPoint position);
@@ -101,6 +108,7 @@ private:
     mutable QList<SniIconPixmap> m_iconPixmaps;
     QString m_label;
     QString m_labelGuide;
+    QString m_accessibleDescription;
     QString m_toolTipTitle;
     QString m_toolTipDescription;
 };

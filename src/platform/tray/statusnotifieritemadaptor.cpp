@@ -42,6 +42,10 @@ QList<SniIconPixmap> StatusNotifierItemAdaptor::noPixmaps() const {
     return {};
 }
 
+QString StatusNotifierItemAdaptor::accessibleDescription() const {
+    return m_item->accessibleDescription();
+}
+
 SniToolTip StatusNotifierItemAdaptor::toolTip() const {
     return m_item->toolTip();
 }

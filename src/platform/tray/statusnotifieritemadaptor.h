@@ -30,6 +30,10 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString AttentionIconName READ emptyText)
     Q_PROPERTY(QList<quillmere::SniIconPixmap> AttentionIconPixmap READ noPixmaps)
     Q_PROPERTY(QString AttentionMovieName READ emptyText)
+    // Hosts that read the icon for screen readers (GNOME's AppIndicator extension) fail on an
+    // item without these.
+    Q_PROPERTY(QString IconAccessibleDesc READ accessibleDescription)
+    Q_PROPERTY(QString AttentionAccessibleDesc READ accessibleDescription)
     Q_PROPERTY(quillmere::SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
     Q_PROPERTY(QDBusObjectPath Menu READ menu)
@@ -48,6 +52,7 @@ public:
     QString emptyText() const;
     QList<SniIconPixmap> iconPixmap() const;
     QList<SniIconPixmap> noPixmaps() const;
+    QString accessibleDescription() const;
     SniToolTip toolTip() const;
     bool itemIsMenu() const;
     QDBusObjectPath menu() const;
