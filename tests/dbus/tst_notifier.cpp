@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void alertSurvivesRestart();
     void overdueAlertIsDroppedAtRestart();
     void noServerEveryCallReturns();
+    void missingServiceToldOnceUntilOneComes();
     void unsavableAlertWritesErrorLine();
     void withoutAnyBusEveryCallReturns();
     void clickAfterRestart_data();
@@ -461,6 +463,44 @@ void TestNotifier::noServerEveryCallReturns() {
     QCOMPARE(m_lines, QStringList({QStringLiteral("Scheduled notification 'travel_10sec_alert' for "
                                                   "2026-12-20 05:38:05 +0000"),
                                    QStringLiteral("Cancelled travel notifications")}));
+}
+
+// Permission is asked at start and at every appearance of the panel; a missing service is told
+// once, and a service that comes later (a panel starting after us at login) is noticed at once.
+void TestNotifier::missingServiceToldOnceUntilOneComes() {
+    m_bus.stopNotificationServer();
+    auto notifier = makeNotifier();
+    const NotificationServiceStatus *status = notifier->serviceStatus();
+    QVERIFY(status);
+    QVERIFY(!status->isMissing());
+    QSignalSpy changes(status, &NotificationServiceStatus::missingChanged);
+
+    for (int ask = 0; ask < 3; ++ask)
+        settle(*notifier);
+    QVERIFY(status->isMissing());
+    QCOMPARE(m_lines.size(), 1);
+    QVERIFY2(m_lines.constFirst().startsWith(QLatin1String("Notification permission error: ")),
+             qPrintable(m_lines.constFirst()));
+    QCOMPARE(changes.size(), 1);
+
+    useServer(QStringLiteral("actions body"));
+    QTRY_VERIFY(!status->isMissing());
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(changes.at(1).at(0).toBool(), false);
+    settle(*notifier);
+    QCOMPARE(m_lines.constLast(), QStringLiteral("Notification permission granted"));
+
+    // Gone again: the lost alert says so, and the questions after it add nothing.
+    m_bus.stopNotificationServer();
+    m_lines.clear();
+    notifier->send(QStringLiteral("Chain"), QStringLiteral("ends"),
+                   NotificationType::chainExpiring);
+    QTRY_VERIFY(status->isMissing());
+    settle(*notifier);
+    settle(*notifier);
+    QCOMPARE(m_lines.filter(QStringLiteral("Notification permission error: ")).size(), 0);
+    QCOMPARE(m_lines.size(), 1);
+    QVERIFY(m_lines.constFirst().startsWith(QLatin1String("Notification error: ")));
 }
 
 void TestNotifier::unsavableAlertWritesErrorLine() {

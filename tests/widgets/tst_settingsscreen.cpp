@@ -1,4 +1,5 @@
 #include "core/model/preferredbrowser.h"
+#include "core/services/notificationservicestatus.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
@@ -58,6 +59,7 @@ struct Options {
     std::optional<QString> version;
     std::optional<int> storedInterval;
     std::optional<QString> storedBrowser;
+    const NotificationServiceStatus *notificationService = nullptr;
 
     Options &withKey(const QString &k) {
         key = k;
@@ -81,6 +83,10 @@ struct Options {
     }
     Options &withStoredBrowser(const QString &b) {
         storedBrowser = b;
+        return *this;
+    }
+    Options &withNotificationService(const NotificationServiceStatus *status) {
+        notificationService = status;
         return *this;
     }
 };
@@ -107,9 +113,16 @@ struct Screen {
         if (!QTest::qWaitFor([this] { return keys->isReady(); }))
             qWarning("the key store did not become ready");
         LoginItem &login = options.loginItem ? *options.loginItem : harness.loginItem;
-        const ScreenContext context{
-            *state,       harness.opener, *harness.settings,         harness.clock,
-            harness.site, harness.tick,   state->shortcutsManager(), login};
+        const ScreenContext context{*state,
+                                    harness.opener,
+                                    *harness.settings,
+                                    harness.clock,
+                                    harness.site,
+                                    harness.tick,
+                                    state->shortcutsManager(),
+                                    login,
+                                    nullptr,
+                                    options.notificationService};
         screen = std::make_unique<SettingsScreen>(context, *keys, options.version);
         screen->resize(320, 1400);
         screen->show();
@@ -162,6 +175,7 @@ private Q_SLOTS:
     void fieldShowsTheStoredKeyMasked();
     void keyringNoticeShownOnlyWhenNoKeyringWorks();
     void lockedKeyringNoticeUntilUnlocked();
+    void notificationServiceNoticeWhileNoneRuns();
 
     void refreshPicker_data();
     void refreshPicker();
@@ -259,6 +273,33 @@ void TestSettingsScreen::keyringNoticeShownOnlyWhenNoKeyringWorks() {
     QVERIFY(s.visible(QStringLiteral("keyringNoticeLabel")));
     QCOMPARE(s.find<ThemedLabel>(QStringLiteral("keyringNoticeLabel"))->text(),
              s.keys->keyringNotice());
+}
+
+// Alerts that cannot be shown are said once, on the settings screen, for as long as no
+// notification service runs.
+void TestSettingsScreen::notificationServiceNoticeWhileNoneRuns() {
+    const QString name = QStringLiteral("notificationServiceNoticeLabel");
+    NotificationServiceStatus status;
+    status.setMissing(true);
+    Screen s(Options().withNotificationService(&status));
+    QVERIFY(s.visible(name));
+    const auto notices = s.screen->findChildren<ThemedLabel *>(name);
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.constFirst()->text(),
+             QStringLiteral("No notification service is running, so alerts can't be shown"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(notices.constFirst());
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), notices.constFirst()->text());
+
+    // A service that starts later takes it away; one that goes brings it back.
+    status.setMissing(false);
+    QVERIFY(!s.visible(name));
+    status.setMissing(true);
+    QVERIFY(s.visible(name));
+
+    // Nobody to ask (as where no notifier can tell): no notice at all.
+    Screen unknown;
+    QVERIFY(!unknown.screen->findChild<QWidget *>(name));
 }
 
 void TestSettingsScreen::lockedKeyringNoticeUntilUnlocked() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/notificationtype.h"
+#include "core/services/notificationservicestatus.h"
 
 #include <QDateTime>
 #include <QString>
@@ -36,6 +37,8 @@ public:
     // reason has gone; unknown ones are ignored. A notifier that keeps nothing pending need not
     // override it.
     virtual void withdrawNotifications(const QStringList &identifiers) { Q_UNUSED(identifiers) }
+    // Whether the desktop's service is known to be missing; null for a notifier that cannot tell.
+    virtual const NotificationServiceStatus *serviceStatus() const { return nullptr; }
 };
 
 // The bar and cooldown notifications offer a snooze: the same notification again after

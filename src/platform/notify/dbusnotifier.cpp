@@ -49,8 +49,13 @@ DBusNotifier::DBusNotifier(const QDBusConnection &bus, UrlOpener &opener, const 
     m_watcher =
         new QDBusServiceWatcher(service, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString &, const QString &oldOwner, const QString &) {
+            [this](const QString &, const QString &oldOwner, const QString &newOwner) {
                 forgetServer(oldOwner);
+                // A service that starts after us (a panel coming up late at login) is noticed
+                // at once. One that goes may be started again on demand, so only a failed
+                // question counts it as missing.
+                if (!newOwner.isEmpty() && m_serviceStatus.setMissing(false))
+                    qCInfo(lcNotify) << "A notification service is running again";
             });
     m_bus.connect(service, objectPath, interfaceName, QStringLiteral("ActionInvoked"), this,
                   SLOT(onActionInvoked(uint, QString, QDBusMessage)));
@@ -80,6 +85,13 @@ QString DBusNotifier::describe(const QDBusMessage &reply) {
     return QStringLiteral("unexpected reply");
 }
 
+bool DBusNotifier::meansNoService(const QDBusMessage &reply) {
+    const QString name = reply.errorName();
+    return name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+           name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
+           name.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn."));
+}
+
 void DBusNotifier::call(const QDBusMessage &message, ReplyHandler handle) {
     if (!m_bus.isConnected()) {
         // A pending call on a dead connection never finishes, so answer it ourselves; later,
@@ -102,18 +114,25 @@ void DBusNotifier::call(const QDBusMessage &message, ReplyHandler handle) {
 }
 
 void DBusNotifier::requestPermission(std::function<void()> done) {
-    call(methodCall(QStringLiteral("GetServerInformation")),
-         [this, done = std::move(done)](const QDBusMessage &reply) {
-             if (reply.type() != QDBusMessage::ReplyMessage) {
-                 m_writeLine(QStringLiteral("Notification permission error: ") + describe(reply));
-                 done();
-                 return;
-             }
-             m_writeLine(QStringLiteral("Notification permission granted"));
-             // A good moment to learn afresh what the server can do.
-             m_capabilities.reset();
-             withCapabilities(QString(), [done](const Capabilities &) { done(); });
-         });
+    call(methodCall(QStringLiteral("GetServerInformation")), [this, done = std::move(done)](
+                                                                 const QDBusMessage &reply) {
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            // Asked at start and at every appearance of the panel: a missing service is
+            // told once, until one comes.
+            const bool toldBefore = m_serviceStatus.isMissing() && meansNoService(reply);
+            if (meansNoService(reply))
+                m_serviceStatus.setMissing(true);
+            if (!toldBefore)
+                m_writeLine(QStringLiteral("Notification permission error: ") + describe(reply));
+            done();
+            return;
+        }
+        m_serviceStatus.setMissing(false);
+        m_writeLine(QStringLiteral("Notification permission granted"));
+        // A good moment to learn afresh what the server can do.
+        m_capabilities.reset();
+        withCapabilities(QString(), [done](const Capabilities &) { done(); });
+    });
 }
 
 void DBusNotifier::send(const QString &title, const QString &body, NotificationType type) {
@@ -140,9 +159,12 @@ void DBusNotifier::post(const QString &title, const QString &body, NotificationT
     const QString askedOwner = capabilities.owner;
     call(message, [this, title, body, type, page, askedOwner](const QDBusMessage &reply) {
         if (reply.type() != QDBusMessage::ReplyMessage) {
+            if (meansNoService(reply))
+                m_serviceStatus.setMissing(true);
             m_writeLine(QStringLiteral("Notification error: ") + describe(reply));
             return;
         }
+        m_serviceStatus.setMissing(false);
         // The answer names the server that showed it and numbered it; ask that one about sounds.
         const QString owner = reply.service().isEmpty() ? askedOwner : reply.service();
         const uint id =

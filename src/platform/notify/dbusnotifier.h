@@ -51,6 +51,9 @@ public:
                               const QDateTime &at, const QString &identifier) override;
     void cancelTravelNotifications(const QStringList &identifiers) override;
     void withdrawNotifications(const QStringList &identifiers) override;
+    // Missing once a question to the service found nobody there; there again as soon as a
+    // service takes the name.
+    const NotificationServiceStatus *serviceStatus() const override { return &m_serviceStatus; }
 
     // How long any call to the server may take before it counts as failed.
     void setCallTimeout(std::chrono::milliseconds timeout) { m_callTimeout = timeout; }
@@ -98,6 +101,8 @@ private:
     using ReplyHandler = std::function<void(const QDBusMessage &reply)>;
     void call(const QDBusMessage &message, ReplyHandler handle);
     static QString describe(const QDBusMessage &reply);
+    // The bus answered that no service has the name (and none could be started for it).
+    static bool meansNoService(const QDBusMessage &reply);
 
     QDBusConnection m_bus;
     UrlOpener &m_opener;
@@ -108,6 +113,7 @@ private:
     AlertScheduler m_scheduler;
     DeliveredNotifications m_delivered;
     QDBusServiceWatcher *m_watcher = nullptr;
+    NotificationServiceStatus m_serviceStatus;
     std::chrono::milliseconds m_callTimeout{std::chrono::seconds(5)};
 
     std::optional<Capabilities> m_capabilities;

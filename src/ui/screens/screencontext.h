@@ -6,6 +6,7 @@ class AppState;
 class Clock;
 class History;
 class LoginItem;
+class NotificationServiceStatus;
 class SettingsStore;
 class SharedTick;
 class ShortcutsManager;
@@ -25,6 +26,8 @@ struct ScreenContext {
     LoginItem &loginItem;
     // The player's recorded history; screens built without one show no plots.
     History *history = nullptr;
+    // Null where nobody can tell (a notifier without a desktop service behind it).
+    const NotificationServiceStatus *notificationService = nullptr;
 };
 
 } // namespace quillmere

@@ -10,6 +10,7 @@
 #include "ui/screens/creditsinfo.h"
 #include "ui/screens/creditsscreen.h"
 #include "ui/screens/historysettings.h"
+#include "ui/screens/notificationservicenotice.h"
 #include "ui/screens/pagelinks.h"
 #include "ui/screens/screencontext.h"
 #include "ui/style/theme.h"
@@ -195,6 +196,8 @@ QWidget *SettingsScreen::buildKeyBlock() {
     m_keyringNotice->setWordWrap(true);
     m_keyringNotice->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_keyringNotice);
+    if (m_context.notificationService)
+        layout->addWidget(makeNotificationServiceNotice(*m_context.notificationService, block));
 
     // How much of the game's shared limit (100 a minute, across every tool) we are using.
     m_apiUse = new ThemedLabel(QString(), FontRole::caption2, NamedColor::secondary, block);
