@@ -9,6 +9,7 @@
 #include "platform/status/statusservice.h"
 #include "platform/tray/statusnotifieritem.h"
 #include "ui/style/appearance.h"
+#include "ui/style/applicationicon.h"
 #include "ui/window/panelwindow.h"
 
 #include <QApplication>
@@ -76,6 +77,7 @@ int runGuiApp(int argc, char **argv, bool demo) {
         std::fputs("quillmere: could not open the single-instance socket.\n", stderr);
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmere"));
     QApplication::setDesktopFileName(applicationId());
+    QApplication::setWindowIcon(applicationIcon());
     QApplication::setQuitOnLastWindowClosed(false);
     limitPaintThreads();
 
@@ -102,7 +104,8 @@ int runGuiApp(int argc, char **argv, bool demo) {
                                 services.tick(),
                                 state.shortcutsManager(),
                                 services.loginItem(),
-                                &services.history()};
+                                &services.history(),
+                                notifier.serviceStatus()};
 
     // The panel is built the first time it is shown: a tray app that is never opened carries
     // no window. Until then nothing refers to it.
