@@ -3,6 +3,7 @@
 #include "core/services/networksession.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
+#include "core/state/appparts.h"
 #include "core/state/appstate.h"
 #include "core/util/sharedtick.h"
 #include "support/fakeclock.h"
@@ -62,14 +63,18 @@ void BM_ConstructAppState(benchmark::State &bench) {
     {
         SettingsStore settings(path);
         ApiKeyStore keys(keyring, settings);
-        AppState warmUp(AppServices{network, clock, tick, settings, keys, notifier, sound, opener,
-                                    loginItem, AppConfig{}});
+        const AppServices warmUpServices{network,  clock, tick,   settings,  keys,
+                                         notifier, sound, opener, loginItem, AppConfig{}};
+        AppParts warmUpParts(warmUpServices);
+        AppState warmUp(warmUpServices, warmUpParts);
     }
     for (auto _ : bench) {
         SettingsStore settings(path);
         ApiKeyStore keys(keyring, settings);
-        AppState state(AppServices{network, clock, tick, settings, keys, notifier, sound, opener,
-                                   loginItem, AppConfig{}});
+        const AppServices services{network,  clock, tick,   settings,  keys,
+                                   notifier, sound, opener, loginItem, AppConfig{}};
+        AppParts parts(services);
+        AppState state(services, parts);
         benchmark::DoNotOptimize(state.watchlistItems().size());
     }
 }

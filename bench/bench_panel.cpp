@@ -6,6 +6,7 @@
 #include "core/services/networksession.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
+#include "core/state/appparts.h"
 #include "core/state/appstate.h"
 #include "core/state/shortcutsmanager.h"
 #include "core/util/sharedtick.h"
@@ -82,15 +83,18 @@ struct World {
         apiKeys = std::make_unique<ApiKeyStore>(keyring, *settings);
         apiKeys->load();
         ready = QTest::qWaitFor([this] { return apiKeys->isReady(); });
-        state = std::make_unique<AppState>(AppServices{network, clock, tick, *settings, *apiKeys,
-                                                       notifier, sound, opener, loginItem, config});
+        services = std::make_unique<AppServices>(AppServices{
+            network, clock, tick, *settings, *apiKeys, notifier, sound, opener, loginItem, config});
+        parts = std::make_unique<AppParts>(*services);
+        state = std::make_unique<AppState>(*services, *parts);
         QSignalSpy finished(state.get(), &AppState::refreshFinished);
         state->fetchData();
         ready = ready && (finished.count() > 0 || finished.wait(5000));
         ready = ready && QTest::qWaitFor([this] { return !state->isLoading(); });
     }
     ScreenContext context() {
-        return {*state, opener, *settings, clock, site, tick, state->shortcutsManager(), loginItem};
+        return {*state,           opener,    *settings,        clock,           site,  tick,
+                parts->shortcuts, loginItem, parts->watchlist, parts->feedback, config};
     }
 
     bool ready = false;
@@ -105,6 +109,8 @@ struct World {
     AppConfig config;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<ApiKeyStore> apiKeys;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<AppParts> parts;
     std::unique_ptr<AppState> state;
     TornSite site{QUrl(QStringLiteral("https://game.invalid/"))};
     SharedTick tick{clock};

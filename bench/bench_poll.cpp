@@ -4,6 +4,7 @@
 #include "core/services/networksession.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
+#include "core/state/appparts.h"
 #include "core/state/appstate.h"
 #include "core/util/sharedtick.h"
 #include "support/fakeclock.h"
@@ -95,8 +96,10 @@ void BM_PollGuiThread(benchmark::State &bench) {
     ApiKeyStore keys(keyring, settings);
     keys.load();
     SharedTick tick(clock);
-    AppState state(
-        AppServices{network, clock, tick, settings, keys, notifier, sound, opener, loginItem, {}});
+    const AppServices services{network,  clock, tick,   settings,  keys,
+                               notifier, sound, opener, loginItem, {}};
+    AppParts parts(services);
+    AppState state(services, parts);
     QEventLoop loop;
     QObject::connect(&state, &AppState::refreshFinished, &loop, &QEventLoop::quit);
     const auto poll = [&] {

@@ -45,17 +45,17 @@ QJsonValue cooldownsJson(const std::optional<Cooldowns> &c) {
                        {QStringLiteral("booster"), c->booster}};
 }
 
-QJsonValue travelJson(const std::optional<Travel> &t, const AppState &state) {
+QJsonValue travelJson(const std::optional<Travel> &t, const AppState &state, const Clock &clock) {
     if (!t)
         return QJsonValue::Null;
     return QJsonObject{{QStringLiteral("destination"), optionalText(t->destination)},
                        {QStringLiteral("isTraveling"), t->isTraveling()},
                        {QStringLiteral("isAbroad"), t->isAbroad()},
                        {QStringLiteral("remainingSeconds"),
-                        t->remainingSeconds(state.lastFetchTime(), state.clock().now())}};
+                        t->remainingSeconds(state.lastFetchTime(), clock.now())}};
 }
 
-QJsonValue statusJson(const std::optional<Status> &s, const AppState &state) {
+QJsonValue statusJson(const std::optional<Status> &s, const Clock &clock) {
     if (!s)
         return QJsonValue::Null;
     return QJsonObject{{QStringLiteral("state"), optionalText(s->state)},
@@ -63,10 +63,10 @@ QJsonValue statusJson(const std::optional<Status> &s, const AppState &state) {
                        {QStringLiteral("isOkay"), s->isOkay()},
                        {QStringLiteral("isInHospital"), s->isInHospital()},
                        {QStringLiteral("isInJail"), s->isInJail()},
-                       {QStringLiteral("timeRemaining"), s->timeRemaining(state.clock().now())}};
+                       {QStringLiteral("timeRemaining"), s->timeRemaining(clock.now())}};
 }
 
-QJsonValue chainJson(const std::optional<Chain> &c, const AppState &state) {
+QJsonValue chainJson(const std::optional<Chain> &c, const AppState &state, const Clock &clock) {
     if (!c)
         return QJsonValue::Null;
     return QJsonObject{{QStringLiteral("current"), optionalInteger(c->current)},
@@ -74,7 +74,7 @@ QJsonValue chainJson(const std::optional<Chain> &c, const AppState &state) {
                        {QStringLiteral("isActive"), c->isActive()},
                        {QStringLiteral("isOnCooldown"), c->isOnCooldown()},
                        {QStringLiteral("timeoutRemaining"),
-                        c->timeoutRemaining(state.lastFetchTime(), state.clock().now())}};
+                        c->timeoutRemaining(state.lastFetchTime(), clock.now())}};
 }
 
 QJsonValue eventsJson(const TornResponse &data) {
@@ -137,7 +137,7 @@ QJsonValue factionJson(const std::optional<FactionData> &f) {
 
 } // namespace
 
-QJsonObject summarize(const AppState &state) {
+QJsonObject summarize(const AppState &state, const Clock &clock) {
     QJsonObject out;
     out.insert(QStringLiteral("errorMsg"), optionalText(state.errorMsg()));
     const auto &data = state.data();
@@ -148,9 +148,11 @@ QJsonObject summarize(const AppState &state) {
     out.insert(QStringLiteral("bars"), data ? barsJson(*data) : QJsonValue::Null);
     out.insert(QStringLiteral("cooldowns"),
                data ? cooldownsJson(data->cooldowns) : QJsonValue::Null);
-    out.insert(QStringLiteral("travel"), data ? travelJson(data->travel, state) : QJsonValue::Null);
-    out.insert(QStringLiteral("status"), data ? statusJson(data->status, state) : QJsonValue::Null);
-    out.insert(QStringLiteral("chain"), data ? chainJson(data->chain, state) : QJsonValue::Null);
+    out.insert(QStringLiteral("travel"),
+               data ? travelJson(data->travel, state, clock) : QJsonValue::Null);
+    out.insert(QStringLiteral("status"), data ? statusJson(data->status, clock) : QJsonValue::Null);
+    out.insert(QStringLiteral("chain"),
+               data ? chainJson(data->chain, state, clock) : QJsonValue::Null);
     out.insert(QStringLiteral("unreadMessagesCount"),
                data ? QJsonValue(data->unreadMessagesCount()) : QJsonValue::Null);
     out.insert(QStringLiteral("recentEvents"), data ? eventsJson(*data) : QJsonValue::Null);
@@ -215,7 +217,7 @@ int run(bool json) {
     // keyring), as the settings screen says.
     const QString keyNotice = services.apiKeys().keyringNotice();
     if (json) {
-        QJsonObject summary = summarize(state);
+        QJsonObject summary = summarize(state, services.clock());
         summary.insert(QStringLiteral("keyNotice"),
                        keyNotice.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(keyNotice));
         std::fputs(QJsonDocument(summary).toJson(QJsonDocument::Indented).constData(), stdout);

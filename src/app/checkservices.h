@@ -3,10 +3,9 @@
 #include "app/nullservices.h"
 #include "app/userservices.h"
 #include "core/settings/appconfig.h"
+#include "core/state/appparts.h"
 #include "core/state/appstate.h"
 #include "core/util/sharedtick.h"
-
-#include <memory>
 
 namespace quillmere {
 
@@ -15,7 +14,8 @@ namespace quillmere {
 class CheckServices {
 public:
     explicit CheckServices(AppConfig config);
-    AppState &appState() { return *m_state; }
+    AppState &appState() { return m_state; }
+    const Clock &clock() const { return m_user.clock; }
     const ApiKeyStore &apiKeys() const { return m_user.apiKeys; }
 
 private:
@@ -26,7 +26,9 @@ private:
     SilentSoundPlayer m_sound;
     IgnoringUrlOpener m_opener;
     FixedLoginItem m_loginItem;
-    std::unique_ptr<AppState> m_state;
+    AppServices m_services;
+    AppParts m_parts;
+    AppState m_state;
 };
 
 } // namespace quillmere

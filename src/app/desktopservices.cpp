@@ -16,18 +16,19 @@ DesktopServices::DesktopServices(AppConfig config)
                  [this](const QString &eventId) { m_sound.playEventId(eventId); })
     , m_loginItem(XdgAutostart::defaultConfigDir(), QCoreApplication::applicationFilePath())
     , m_reachability(QDBusConnection::systemBus())
-    , m_state(std::make_unique<AppState>(
-          AppServices{m_user.network, m_user.clock, m_tick, m_user.settings, m_user.apiKeys,
-                      m_notifier, m_sound, m_browser, m_loginItem, std::move(config)}))
+    , m_services{m_user.network, m_user.clock, m_tick,    m_user.settings, m_user.apiKeys,
+                 m_notifier,     m_sound,      m_browser, m_loginItem,     std::move(config)}
+    , m_parts(m_services)
+    , m_state(m_services, m_parts)
     , m_sleep(QDBusConnection::systemBus())
     , m_historyStore(SqliteHistoryStore::defaultFilePath())
     , m_history(std::make_unique<History>(m_historyStore, m_user.settings, m_user.clock)) {
     // After a suspend the pending alerts are planned again from the wall clock, and the data,
     // hours old perhaps, is fetched again.
     QObject::connect(&m_sleep, &SleepWatcher::resumed, &m_notifier, &DBusNotifier::replanAlerts);
-    QObject::connect(&m_sleep, &SleepWatcher::resumed, m_state.get(), &AppState::refreshNow);
-    m_state->refreshCycle().setNetworkAvailability(&m_reachability);
-    m_history->follow(*m_state);
+    QObject::connect(&m_sleep, &SleepWatcher::resumed, &m_state, &AppState::refreshNow);
+    m_parts.refresh.setNetworkAvailability(&m_reachability);
+    m_history->follow(m_state);
 }
 
 } // namespace quillmere

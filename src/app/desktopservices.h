@@ -5,6 +5,7 @@
 #include "core/api/tornsite.h"
 #include "core/history/history.h"
 #include "core/settings/appconfig.h"
+#include "core/state/appparts.h"
 #include "core/state/appstate.h"
 #include "core/util/sharedtick.h"
 #include "platform/autostart/xdgautostart.h"
@@ -23,7 +24,9 @@ namespace quillmere {
 class DesktopServices final : public GuiServices {
 public:
     explicit DesktopServices(AppConfig config);
-    AppState &appState() override { return *m_state; }
+    AppState &appState() override { return m_state; }
+    AppParts &parts() override { return m_parts; }
+    const AppConfig &config() const override { return m_services.config; }
     ApiKeyStore &apiKeys() override { return m_user.apiKeys; }
     SettingsStore &settings() override { return m_user.settings; }
     UrlOpener &urlOpener() override { return m_browser; }
@@ -43,7 +46,9 @@ private:
     DBusNotifier m_notifier;
     XdgAutostart m_loginItem;
     NetworkManagerWatcher m_reachability;
-    std::unique_ptr<AppState> m_state;
+    AppServices m_services;
+    AppParts m_parts;
+    AppState m_state;
     SleepWatcher m_sleep;
     SqliteHistoryStore m_historyStore;
     std::unique_ptr<History> m_history;

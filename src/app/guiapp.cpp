@@ -5,6 +5,7 @@
 #include "app/singleinstance.h"
 #include "app/traycontroller.h"
 #include "core/model/appearancemode.h"
+#include "core/state/appparts.h"
 #include "core/util/applicationid.h"
 #include "platform/status/statusservice.h"
 #include "platform/tray/statusnotifieritem.h"
@@ -96,14 +97,18 @@ int runGuiApp(int argc, char **argv, bool demo) {
 
     const QDBusConnection bus = QDBusConnection::sessionBus();
     Notifier &notifier = services.notifier();
+    AppParts &parts = services.parts();
     const ScreenContext screens{state,
                                 services.urlOpener(),
                                 settings,
                                 services.clock(),
                                 services.site(),
                                 services.tick(),
-                                state.shortcutsManager(),
+                                parts.shortcuts,
                                 services.loginItem(),
+                                parts.watchlist,
+                                parts.feedback,
+                                services.config(),
                                 &services.history(),
                                 notifier.serviceStatus()};
 

@@ -3,6 +3,8 @@
 namespace quillmere {
 
 class ApiKeyStore;
+struct AppConfig;
+struct AppParts;
 class AppState;
 class Clock;
 class History;
@@ -18,6 +20,8 @@ class GuiServices {
 public:
     virtual ~GuiServices() = default;
     virtual AppState &appState() = 0;
+    virtual AppParts &parts() = 0;
+    virtual const AppConfig &config() const = 0;
     virtual ApiKeyStore &apiKeys() = 0;
     virtual SettingsStore &settings() = 0;
     virtual UrlOpener &urlOpener() = 0;

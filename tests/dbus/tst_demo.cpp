@@ -4,6 +4,7 @@
 #include "app/demo/demoservices.h"
 #include "core/model/appearancemode.h"
 #include "core/model/tornresponse.h"
+#include "core/state/appparts.h"
 #include "core/state/menubarlabel.h"
 #include "support/fakeclock.h"
 #include "ui/style/appearance.h"
@@ -113,15 +114,11 @@ void TestDemo::everyPartHasDataAndNothingIsWritten() {
         const FakeClock clock(QDateTime(QDate(2026, 3, 14), QTime(18, 20), QTimeZone::utc()));
         DemoServices services(&clock);
         AppState &state = services.appState();
-        const ScreenContext context{state,
-                                    services.urlOpener(),
-                                    services.settings(),
-                                    services.clock(),
-                                    services.site(),
-                                    services.tick(),
-                                    state.shortcutsManager(),
-                                    services.loginItem(),
-                                    &services.history()};
+        AppParts &parts = services.parts();
+        const ScreenContext context{
+            state,           services.urlOpener(), services.settings(), services.clock(),
+            services.site(), services.tick(),      parts.shortcuts,     services.loginItem(),
+            parts.watchlist, parts.feedback,       services.config(),   &services.history()};
         PanelWindow panel(context, services.apiKeys(), {});
         panel.setHeaderBadge(QStringLiteral("Demo"));
         panel.setPopup(false);

@@ -3,6 +3,7 @@
 #include "core/api/qtnetworksession.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
+#include "core/state/appparts.h"
 #include "core/state/appstate.h"
 #include "core/util/sharedtick.h"
 #include "platform/notify/dbusnotifier.h"
@@ -91,8 +92,10 @@ private Q_SLOTS:
         AppConfig config;
         config.apiBase = server.baseUrl();
         config.gameSiteBase = QUrl(QStringLiteral("https://game.invalid/"));
-        AppState state(AppServices{network, clock, tick, settings, apiKeys, notifier, sound, opener,
-                                   loginItem, config});
+        const AppServices services{network,  clock, tick,   settings,  apiKeys,
+                                   notifier, sound, opener, loginItem, config};
+        AppParts parts(services);
+        AppState state(services, parts);
         QSignalSpy finished(&state, &AppState::refreshFinished);
 
         state.fetchData();

@@ -4,6 +4,7 @@
 #include "core/api/qtnetworksession.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
+#include "core/state/appparts.h"
 #include "core/state/appstate.h"
 #include "core/state/watchlist.h"
 #include "core/util/sharedtick.h"
@@ -71,12 +72,14 @@ private Q_SLOTS:
         config.apiBase = server.baseUrl();
         config.gameSiteBase = QUrl(u"https://game.invalid/"_s);
         SharedTick tick(clock);
-        AppState state(AppServices{network, clock, tick, settings, apiKeys, notifier, sound, opener,
-                                   loginItem, config});
+        const AppServices services{network,  clock, tick,   settings,  apiKeys,
+                                   notifier, sound, opener, loginItem, config};
+        AppParts parts(services);
+        AppState state(services, parts);
         QTRY_VERIFY(state.hasApiKey());
-        QSignalSpy finished(&state.watchlist(), &Watchlist::refreshFinished);
+        QSignalSpy finished(&parts.watchlist, &Watchlist::refreshFinished);
         const auto refresh = [&] {
-            state.watchlist().refreshWatchlistPrices();
+            parts.watchlist.refreshWatchlistPrices();
             return finished.wait(5000);
         };
 

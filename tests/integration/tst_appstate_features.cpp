@@ -196,7 +196,7 @@ void TestAppStateFeatures::watchlistAddFetchesPrice() {
     h.server.setReply(QStringLiteral("v2/market/206"), LoopbackReply::json(marketReply(900)));
     AppState &state = h.makeState();
     QTRY_VERIFY(h.apiKeys->isReady());
-    state.watchlist().addToWatchlist(206, QStringLiteral("Xanax"));
+    h.parts->watchlist.addToWatchlist(206, QStringLiteral("Xanax"));
     QCOMPARE(state.watchlistItems().size(), 1);
     QVERIFY(state.watchlistItems().first().isLoading());
     QTRY_COMPARE(state.watchlistItems().first().lowestPrice, 900);
@@ -218,9 +218,9 @@ void TestAppStateFeatures::watchlistAddOfKnownIdDoesNothing() {
     h.server.setReply(QStringLiteral("v2/market/206"), LoopbackReply::json(marketReply(900)));
     AppState &state = h.makeState();
     QTRY_VERIFY(h.apiKeys->isReady());
-    state.watchlist().addToWatchlist(206, QStringLiteral("Xanax"));
+    h.parts->watchlist.addToWatchlist(206, QStringLiteral("Xanax"));
     QCOMPARE(h.session.sent.size(), 1);
-    state.watchlist().addToWatchlist(206, QStringLiteral("Other name"));
+    h.parts->watchlist.addToWatchlist(206, QStringLiteral("Other name"));
     QCOMPARE(state.watchlistItems().size(), 1);
     QCOMPARE(state.watchlistItems().first().name, QStringLiteral("Xanax"));
     QCOMPARE(h.session.sent.size(), 1);
@@ -240,8 +240,8 @@ void TestAppStateFeatures::watchlistFetchesOneAtATime() {
         h.server.setReply(QStringLiteral("v2/market/%1").arg(id),
                           LoopbackReply::json(marketReply(100 * id)).heldUntilReleased());
     }
-    QSignalSpy done(&fresh.watchlist(), &Watchlist::refreshFinished);
-    fresh.watchlist().refreshWatchlistPrices();
+    QSignalSpy done(&h.parts->watchlist, &Watchlist::refreshFinished);
+    h.parts->watchlist.refreshWatchlistPrices();
     for (int id = 1; id <= 3; ++id) {
         // Each request waits for the answer to the one before.
         QTRY_COMPARE(h.server.heldCount(), 1);
@@ -268,10 +268,10 @@ void TestAppStateFeatures::watchlistRemovalDuringRequestDropsResult() {
     QTRY_VERIFY(h.apiKeys->isReady());
     QCOMPARE(state.watchlistItems().size(), 1);
     QSignalSpy held(&h.server, &LoopbackServer::requestHeld);
-    QSignalSpy done(&state.watchlist(), &Watchlist::refreshFinished);
-    state.watchlist().refreshWatchlistPrices();
+    QSignalSpy done(&h.parts->watchlist, &Watchlist::refreshFinished);
+    h.parts->watchlist.refreshWatchlistPrices();
     QVERIFY(held.wait(5000));
-    state.watchlist().removeFromWatchlist(206);
+    h.parts->watchlist.removeFromWatchlist(206);
     QSignalSpy changed(&state, &AppState::watchlistItemsChanged);
     QVERIFY(h.server.release());
     // The answer arrives and finds nothing to update.
@@ -303,12 +303,12 @@ void TestAppStateFeatures::watchlistFailuresShowInTheItem() {
     h.server.enqueueReply(QStringLiteral("v2/market/206"), LoopbackReply::json(body, status));
     AppState &state = h.makeState();
     QTRY_VERIFY(h.apiKeys->isReady());
-    state.watchlist().addToWatchlist(206, QStringLiteral("Xanax"));
+    h.parts->watchlist.addToWatchlist(206, QStringLiteral("Xanax"));
     QTRY_COMPARE(state.watchlistItems().first().lowestPrice, 900);
     const auto pricedAt = state.watchlistItems().first().lastUpdated;
     h.clock.advance(60);
-    QSignalSpy done(&state.watchlist(), &Watchlist::refreshFinished);
-    state.watchlist().refreshWatchlistPrices();
+    QSignalSpy done(&h.parts->watchlist, &Watchlist::refreshFinished);
+    h.parts->watchlist.refreshWatchlistPrices();
     QVERIFY(done.wait(3000));
     const WatchlistItem item = state.watchlistItems().first();
     QCOMPARE(item.error, error);
@@ -341,19 +341,19 @@ void TestAppStateFeatures::feedbackAnswersAreRecorded() {
     h.clock.advance(3600);
     QVERIFY(h.refresh());
     QVERIFY(state.showFeedbackPrompt());
-    state.feedback().feedbackDismissed();
+    h.parts->feedback.feedbackDismissed();
     QVERIFY(!state.showFeedbackPrompt());
     QCOMPARE(state.feedbackState()->dismissCount, 1);
     QCOMPARE(state.feedbackState()->lastDismissedDate, h.clock.now());
     // A new state object reads the same bookkeeping.
     AppState &again = h.makeState();
     QCOMPARE(again.feedbackState()->dismissCount, 1);
-    again.feedback().feedbackRespondedPositive();
+    h.parts->feedback.feedbackRespondedPositive();
     QVERIFY(again.feedbackState()->hasResponded);
     QCOMPARE(h.opener.opened.size(), 1);
     QVERIFY(h.opener.opened.first().toString().startsWith(
         QStringLiteral("https://game.invalid/forums.php#/p=threads&f=67&t=")));
-    again.feedback().feedbackRespondedNegative();
+    h.parts->feedback.feedbackRespondedNegative();
     QCOMPARE(h.opener.opened.last().scheme(), QStringLiteral("mailto"));
 }
 
@@ -432,16 +432,16 @@ void TestAppStateFeatures::releaseCheck() {
 
 void TestAppStateFeatures::quickLinksDefaultsAreStored() {
     AppStateHarness h;
-    AppState &state = h.makeState();
-    const auto &links = state.shortcutsManager().shortcuts();
+    h.makeState();
+    const auto &links = h.parts->shortcuts.shortcuts();
     QCOMPARE(links.size(), 8);
     QCOMPARE(links.first().name, QStringLiteral("Home"));
     QCOMPARE(links.last().name, QStringLiteral("Faction"));
     QCOMPARE(links.first().url, QStringLiteral("https://game.invalid/"));
     QVERIFY(h.settings->document(keys::customShortcuts).has_value());
-    state.shortcutsManager().openURL(QString());
+    h.parts->shortcuts.openURL(QString());
     QVERIFY(h.opener.opened.isEmpty());
-    state.shortcutsManager().openURL(links[1].url);
+    h.parts->shortcuts.openURL(links[1].url);
     QCOMPARE(h.opener.opened.first(), QUrl(QStringLiteral("https://game.invalid/item.php")));
 }
 

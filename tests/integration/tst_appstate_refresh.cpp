@@ -61,6 +61,8 @@ private Q_SLOTS:
     void serverTextIsRedacted();
     void encodedApiRootIsKept();
     void tooManyRequestsSlowsDown();
+    void newIntervalRestartsPolling_data();
+    void newIntervalRestartsPolling();
     void loadingLastsAtLeastHalfASecond();
     void slowFetchResetsLoadingAtOnce();
     void firstFetchWaitsForKeyring();
@@ -175,7 +177,7 @@ void TestAppStateRefresh::failuresKeepLastGoodData() {
     failing.behaviour = static_cast<LoopbackReply::Behaviour>(behaviour);
     h.server.setReply(userPath, failing);
     AppState &state = h.makeState();
-    state.setRequestTimeout(300ms);
+    h.setRequestTimeout(300ms);
     QVERIFY(h.refresh());
     QVERIFY(state.data().has_value());
     const QDateTime applied = state.lastUpdated();
@@ -541,7 +543,7 @@ void TestAppStateRefresh::serverTextIsRedacted() {
     const auto previous = qInstallMessageHandler(captureTyped);
     AppState &state = h.makeState();
     QVERIFY(h.refresh());
-    state.watchlist().addToWatchlist(206, QStringLiteral("Xanax"));
+    h.parts->watchlist.addToWatchlist(206, QStringLiteral("Xanax"));
     QTRY_VERIFY(state.watchlistItems().first().error.has_value());
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
@@ -587,7 +589,7 @@ void TestAppStateRefresh::tooManyRequestsSlowsDown() {
     QSignalSpy finished(&state, &AppState::refreshFinished);
     state.startPolling();
     QVERIFY(finished.wait(5000));
-    const auto nextPollIn = [&] { return h.clock.now().secsTo(state.refreshCycle().nextPollAt()); };
+    const auto nextPollIn = [&] { return h.clock.now().secsTo(h.parts->refresh.nextPollAt()); };
     QCOMPARE(state.errorText(), QStringLiteral("Too many requests: slowing down to 2 min"));
     QVERIFY(state.errorKind() == RefreshErrorKind::tooManyRequests);
     QCOMPARE(nextPollIn(), 120);
@@ -613,9 +615,45 @@ void TestAppStateRefresh::tooManyRequestsSlowsDown() {
     QVERIFY(h.refresh());
     QVERIFY(!state.errorMsg().has_value());
     QCOMPARE(nextPollIn(), 60);
-    QCOMPARE(state.refreshCycle().currentInterval(), std::chrono::milliseconds(60000));
+    QCOMPARE(h.parts->refresh.currentInterval(), std::chrono::milliseconds(60000));
     // Only the last refresh (user request and faction) lies within the last minute.
     QCOMPARE(state.apiRequestsLastMinute(), 2);
+}
+
+void TestAppStateRefresh::newIntervalRestartsPolling_data() {
+    QTest::addColumn<bool>("polling");
+    QTest::addColumn<bool>("restartedMeanwhile");
+    QTest::newRow("while polling") << true << false;
+    QTest::newRow("while not polling") << false << false;
+    QTest::newRow("restarted before the next turn") << true << true;
+}
+
+void TestAppStateRefresh::newIntervalRestartsPolling() {
+    QFETCH(bool, polling);
+    QFETCH(bool, restartedMeanwhile);
+    AppStateHarness h;
+    h.server.setReply(userPath, LoopbackReply::json(energyReply(100)));
+    AppState &state = h.makeState();
+    QSignalSpy finished(&state, &AppState::refreshFinished);
+    if (polling) {
+        state.startPolling();
+        QVERIFY(finished.wait(5000));
+    }
+    const qsizetype before = h.server.requestsFor(userPath).size();
+
+    h.settings->setRefreshInterval(60);
+    if (restartedMeanwhile)
+        state.startPolling();
+    // Nothing before the next turn of the event loop, then exactly one fetch at the new period.
+    QCOMPARE(h.server.requestsFor(userPath).size(), before);
+    QVERIFY(QTest::qWaitFor([&] { return finished.count() == (polling ? 2 : 1); }, 5000));
+    QVERIFY(state.isPolling());
+    QCOMPARE(h.clock.now().secsTo(h.parts->refresh.nextPollAt()), 60);
+    // A sentinel fetch shows no second restart was queued behind the first.
+    QSignalSpy sent(&h.parts->refresh, &RefreshCycle::requestSent);
+    QVERIFY(h.refresh());
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(h.server.requestsFor(userPath).size(), before + 2);
 }
 
 void TestAppStateRefresh::loadingLastsAtLeastHalfASecond() {

@@ -74,7 +74,7 @@ private Q_SLOTS:
         AppState &state = h.makeState();
         QTRY_VERIFY(!h.apiKeys->apiKey().isEmpty());
         // Adding an item fetches its price at once.
-        state.watchlist().addToWatchlist(206, QStringLiteral("Xanax"));
+        h.parts->watchlist.addToWatchlist(206, QStringLiteral("Xanax"));
 
         QTRY_VERIFY(state.watchlistItems().value(0).error.has_value());
         QCOMPARE(h.server.requestsFor(QStringLiteral("v2/market/206")).size(), 1);

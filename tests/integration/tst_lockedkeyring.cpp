@@ -3,6 +3,7 @@
 #include "core/api/qtnetworksession.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
+#include "core/state/appparts.h"
 #include "core/state/appstate.h"
 
 #include "support/appstateharness.h"
@@ -33,8 +34,10 @@ private Q_SLOTS:
         SettingsStore settings(h.settingsPath());
         ApiKeyStore keys(keyring, settings);
         keys.load();
-        AppState state(AppServices{h.network, h.clock, h.tick, settings, keys, h.notifier, h.sound,
-                                   h.opener, h.loginItem, h.config});
+        const AppServices services{h.network,  h.clock, h.tick,   settings,    keys,
+                                   h.notifier, h.sound, h.opener, h.loginItem, h.config};
+        AppParts parts(services);
+        AppState state(services, parts);
 
         QSignalSpy finished(&state, &AppState::refreshFinished);
         state.fetchData();

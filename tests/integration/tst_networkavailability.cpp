@@ -49,7 +49,7 @@ void TestNetworkAvailability::pollsWaitWhileOfflineAndResumeOnReturn() {
     h.server.setReply(userPath, LoopbackReply::fixture(QStringLiteral("user-combined-okay.json")));
     AppState &state = h.makeState();
     ScriptedAvailability network;
-    state.refreshCycle().setNetworkAvailability(&network);
+    h.parts->refresh.setNetworkAvailability(&network);
     QSignalSpy finished(&state, &AppState::refreshFinished);
     state.startPolling();
     QVERIFY(finished.wait(5000));
@@ -57,7 +57,7 @@ void TestNetworkAvailability::pollsWaitWhileOfflineAndResumeOnReturn() {
 
     network.setOffline(true);
     for (int i = 0; i < 3; ++i)
-        state.refreshCycle().pollTick();
+        h.parts->refresh.pollTick();
     // Nothing went out, and no poll was turned into a "Network error".
     QCoreApplication::processEvents();
     QCOMPARE(userRequests(h), 1);
@@ -67,7 +67,7 @@ void TestNetworkAvailability::pollsWaitWhileOfflineAndResumeOnReturn() {
     QTRY_COMPARE(userRequests(h), 2);
     // Back online, timed polls go out again.
     QTRY_VERIFY(!state.isLoading() || finished.count() >= 2);
-    state.refreshCycle().pollTick();
+    h.parts->refresh.pollTick();
     QTRY_COMPARE(userRequests(h), 3);
 }
 

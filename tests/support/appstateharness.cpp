@@ -18,15 +18,23 @@ AppStateHarness::AppStateHarness(const QString &key) {
 
 AppState &AppStateHarness::makeState() {
     state.reset();
+    parts.reset();
     apiKeys.reset();
     settings = std::make_unique<SettingsStore>(settingsPath());
     apiKeys = std::make_unique<ApiKeyStore>(keyringOverride ? *keyringOverride : keyring, *settings,
                                             keyringTimeout);
     apiKeys->load();
-    state = std::make_unique<AppState>(AppServices{session, clock, tick, *settings, *apiKeys,
-                                                   notifier, sound, opener, loginItem, config});
-    state->setRequestTimeout(std::chrono::milliseconds(2000));
+    services = std::make_unique<AppServices>(AppServices{
+        session, clock, tick, *settings, *apiKeys, notifier, sound, opener, loginItem, config});
+    parts = std::make_unique<AppParts>(*services);
+    state = std::make_unique<AppState>(*services, *parts);
+    setRequestTimeout(std::chrono::milliseconds(2000));
     return *state;
+}
+
+void AppStateHarness::setRequestTimeout(std::chrono::milliseconds timeout) {
+    parts->refresh.setRequestTimeout(timeout);
+    parts->watchlist.setRequestTimeout(timeout);
 }
 
 bool AppStateHarness::refresh(int timeoutMs) {

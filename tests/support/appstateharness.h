@@ -4,6 +4,7 @@
 #include "core/api/tornsite.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
+#include "core/state/appparts.h"
 #include "core/state/appstate.h"
 #include "core/state/shortcutsmanager.h"
 #include "core/util/sharedtick.h"
@@ -30,11 +31,14 @@ struct AppStateHarness {
     // Builds (or rebuilds) the state object over the current settings file.
     AppState &makeState();
     QString settingsPath() const { return dir.filePath(QStringLiteral("quillmere.conf")); }
+    // Per-request timeout of the refresh cycle and the watchlist.
+    void setRequestTimeout(std::chrono::milliseconds timeout);
     // Runs one fetch and waits until it has ended.
     bool refresh(int timeoutMs = 5000);
     // What the screens are built from, over the state made last.
     ScreenContext screenContext() {
-        return {*state, opener, *settings, clock, site, tick, state->shortcutsManager(), loginItem};
+        return {*state,           opener,    *settings,        clock,           site,  tick,
+                parts->shortcuts, loginItem, parts->watchlist, parts->feedback, config};
     }
 
     QTemporaryDir dir;
@@ -55,6 +59,8 @@ struct AppStateHarness {
     StubLoginItem loginItem;
     AppConfig config;
     std::chrono::milliseconds keyringTimeout{std::chrono::seconds(4)};
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<AppParts> parts;
     std::unique_ptr<AppState> state;
     TornSite site{config.gameSiteBase};
 };

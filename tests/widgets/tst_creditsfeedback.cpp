@@ -225,7 +225,7 @@ void TestCreditsFeedback::feedbackAnswers() {
     QVERIFY(f.harness.refresh());
     QTRY_VERIFY(f.harness.state->showFeedbackPrompt());
 
-    FeedbackPromptView card(*f.harness.state);
+    FeedbackPromptView card(f.harness.parts->feedback, *f.harness.settings);
     card.show();
     auto *answer = card.findChild<SymbolButton *>(button);
     QVERIFY(answer);
@@ -270,7 +270,7 @@ void TestCreditsFeedback::feedbackCardLook() {
     QFETCH(double, buttons);
     Fixture f;
     f.harness.settings->setReduceTransparency(reduce);
-    FeedbackPromptView view(*f.harness.state);
+    FeedbackPromptView view(f.harness.parts->feedback, *f.harness.settings);
     view.show();
     QCOMPARE(view.width(), 260);
     QVERIFY(qAbs(view.cardColor().alphaF() - card) < 0.01);

@@ -295,7 +295,7 @@ void TestPanelWindow::failedFirstPollLeavesNoOverlayAndNoTime() {
 
 void TestPanelWindow::loadingOverlayOnlyBeforeFirstData() {
     Panel p;
-    p.harness.state->setRequestTimeout(std::chrono::minutes(1));
+    p.harness.setRequestTimeout(std::chrono::minutes(1));
     p.harness.server.setReply(QStringLiteral("user/"),
                               LoopbackReply::withBehaviour(LoopbackReply::Behaviour::NeverAnswer));
     auto *column = p.find<QWidget>(QStringLiteral("mainColumnWidget"));

@@ -117,7 +117,7 @@ void TestScreenshots::render() {
     {
         Scene s;
         s.harness.settings->setReduceTransparency(reduce);
-        s.harness.state->setRequestTimeout(std::chrono::minutes(1));
+        s.harness.setRequestTimeout(std::chrono::minutes(1));
         s.harness.server.setReply(
             QStringLiteral("user/"),
             LoopbackReply::withBehaviour(LoopbackReply::Behaviour::NeverAnswer));

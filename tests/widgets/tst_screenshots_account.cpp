@@ -69,7 +69,7 @@ struct Scene {
         }
         harness.clock.set(attacksNow);
         harness.makeState();
-        harness.state->setRequestTimeout(std::chrono::minutes(1));
+        harness.setRequestTimeout(std::chrono::minutes(1));
         if (withData)
             loaded = harness.refresh();
     }

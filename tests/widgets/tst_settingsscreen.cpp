@@ -2,6 +2,7 @@
 #include "core/services/notificationservicestatus.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
+#include "core/state/appparts.h"
 #include "core/state/appstate.h"
 #include "support/appstateharness.h"
 #include "support/fakecredentialstore.h"
@@ -105,11 +106,14 @@ struct Screen {
         keys = std::make_unique<ApiKeyStore>(options.keyring ? *options.keyring : harness.keyring,
                                              *harness.settings);
         keys->load();
-        state = std::make_unique<AppState>(AppServices{
+        services = std::make_unique<AppServices>(AppServices{
             harness.network, harness.clock, harness.tick, *harness.settings, *keys,
             harness.notifier, harness.sound, harness.opener,
             options.loginItem ? *options.loginItem : harness.loginItem, harness.config});
-        state->setRequestTimeout(std::chrono::seconds(5));
+        parts = std::make_unique<AppParts>(*services);
+        state = std::make_unique<AppState>(*services, *parts);
+        parts->refresh.setRequestTimeout(std::chrono::seconds(5));
+        parts->watchlist.setRequestTimeout(std::chrono::seconds(5));
         if (!QTest::qWaitFor([this] { return keys->isReady(); }))
             qWarning("the key store did not become ready");
         LoginItem &login = options.loginItem ? *options.loginItem : harness.loginItem;
@@ -119,8 +123,11 @@ struct Screen {
                                     harness.clock,
                                     harness.site,
                                     harness.tick,
-                                    state->shortcutsManager(),
+                                    parts->shortcuts,
                                     login,
+                                    parts->watchlist,
+                                    parts->feedback,
+                                    harness.config,
                                     nullptr,
                                     options.notificationService};
         screen = std::make_unique<SettingsScreen>(context, *keys, options.version);
@@ -153,6 +160,8 @@ struct Screen {
 
     AppStateHarness harness;
     std::unique_ptr<ApiKeyStore> keys;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<AppParts> parts;
     std::unique_ptr<AppState> state;
     std::unique_ptr<SettingsScreen> screen;
 };

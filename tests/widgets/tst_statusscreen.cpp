@@ -140,7 +140,7 @@ void TestStatusScreen::noDataShowsHeaderErrorAndQuickLinksOnly() {
         QVERIFY2(!s.shown(section), qPrintable(section));
     QVERIFY(s.shown(QStringLiteral("quickLinksWidget")));
     const auto links = s.screen->findChildren<SymbolButton *>(QStringLiteral("quickLinkButton"));
-    QCOMPARE(links.size(), s.harness.state->shortcutsManager().shortcuts().size());
+    QCOMPARE(links.size(), s.harness.parts->shortcuts.shortcuts().size());
     QVERIFY(!links.isEmpty());
 }
 
@@ -654,7 +654,7 @@ void TestStatusScreen::newReplyUpdatesInPlaceKeepingScroll() {
 void TestStatusScreen::quickLinksOpenTheirPages() {
     Screen s(UserReply::combined());
     QVERIFY(s.open());
-    const auto &shortcuts = s.harness.state->shortcutsManager().shortcuts();
+    const auto &shortcuts = s.harness.parts->shortcuts.shortcuts();
     const auto links = s.screen->findChildren<SymbolButton *>(QStringLiteral("quickLinkButton"));
     QCOMPARE(links.size(), shortcuts.size());
     // Four to a row, in list order.

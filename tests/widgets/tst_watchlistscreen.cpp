@@ -79,8 +79,8 @@ struct WatchlistTab {
     }
     // Fetches every price once and waits for the pass to end.
     bool refreshPrices() {
-        QSignalSpy finished(&harness.state->watchlist(), &Watchlist::refreshFinished);
-        harness.state->watchlist().refreshWatchlistPrices();
+        QSignalSpy finished(&harness.parts->watchlist, &Watchlist::refreshFinished);
+        harness.parts->watchlist.refreshWatchlistPrices();
         return finished.wait(5000);
     }
     AppStateHarness harness;
@@ -210,7 +210,7 @@ private Q_SLOTS:
         tab.harness.server.setReply(marketPath(206), LoopbackReply::json(market(800'000, 1)));
         tab.harness.server.setReply(marketPath(367), LoopbackReply::json(market(9'000'000, 1)));
         QCOMPARE(tab.harness.state->watchlistItems().size(), 2);
-        QSignalSpy finished(&tab.harness.state->watchlist(), &Watchlist::refreshFinished);
+        QSignalSpy finished(&tab.harness.parts->watchlist, &Watchlist::refreshFinished);
         tab.show();
         QVERIFY(finished.wait(5000));
         QCOMPARE(tab.marketRequests(206), 1);

@@ -1,7 +1,5 @@
 #include "app/demo/demoservices.h"
 
-#include "core/state/watchlist.h"
-
 #include <QDBusConnection>
 
 namespace quillmere {
@@ -53,17 +51,19 @@ DemoServices::DemoServices(const Clock *clock)
                  [this](const QString &eventId) { m_sound.playEventId(eventId); }) {
     m_settings.setRefreshInterval(refreshSeconds);
     m_apiKeys.load();
-    m_state = std::make_unique<AppState>(AppServices{m_network, m_clock, m_tick, m_settings,
-                                                     m_apiKeys, m_notifier, m_sound, m_browser,
-                                                     m_loginItem, demoConfig()});
+    m_services = std::make_unique<AppServices>(AppServices{m_network, m_clock, m_tick, m_settings,
+                                                           m_apiKeys, m_notifier, m_sound,
+                                                           m_browser, m_loginItem, demoConfig()});
+    m_parts = std::make_unique<AppParts>(*m_services);
+    m_state = std::make_unique<AppState>(*m_services, *m_parts);
     seedHistory(m_historyStore, m_clock.now());
     m_history = std::make_unique<History>(m_historyStore, m_settings, m_clock);
     m_history->follow(*m_state);
-    m_state->watchlist().addToWatchlist(206, QStringLiteral("Xanax"));
-    m_state->watchlist().addToWatchlist(180, QStringLiteral("Bottle of Beer"));
+    m_parts->watchlist.addToWatchlist(206, QStringLiteral("Xanax"));
+    m_parts->watchlist.addToWatchlist(180, QStringLiteral("Bottle of Beer"));
     // Prices need the key, which the keyring hands over a moment later.
     QObject::connect(&m_apiKeys, &ApiKeyStore::readyChanged, m_state.get(),
-                     [this] { m_state->watchlist().refreshWatchlistPrices(); });
+                     [this] { m_parts->watchlist.refreshWatchlistPrices(); });
 }
 
 } // namespace quillmere

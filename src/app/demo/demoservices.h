@@ -9,6 +9,7 @@
 #include "core/history/memoryhistorystore.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
+#include "core/state/appparts.h"
 #include "core/state/appstate.h"
 #include "core/util/clock.h"
 #include "core/util/sharedtick.h"
@@ -31,6 +32,8 @@ public:
     explicit DemoServices(const Clock *clock = nullptr);
 
     AppState &appState() override { return *m_state; }
+    AppParts &parts() override { return *m_parts; }
+    const AppConfig &config() const override { return m_services->config; }
     ApiKeyStore &apiKeys() override { return m_apiKeys; }
     SettingsStore &settings() override { return m_settings; }
     UrlOpener &urlOpener() override { return m_browser; }
@@ -58,6 +61,8 @@ private:
     BrowserLauncher m_browser;
     DBusNotifier m_notifier;
     FixedLoginItem m_loginItem;
+    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<AppParts> m_parts;
     std::unique_ptr<AppState> m_state;
     MemoryHistoryStore m_historyStore;
     std::unique_ptr<History> m_history;

@@ -7,6 +7,7 @@
 #include "core/settings/alertswitch.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
+#include "core/state/appparts.h"
 #include "core/state/feedbackprompt.h"
 #include "core/state/notificationsettings.h"
 #include "core/state/pricealertrounds.h"
@@ -21,54 +22,45 @@
 
 namespace quillmere {
 
-AppState::AppState(const AppServices &services, QObject *parent)
+AppState::AppState(const AppServices &services, AppParts &parts, QObject *parent)
     : QObject(parent)
     , m_services(services)
-    , m_lastFetchTime(services.clock.now()) {
-    m_refresh = new RefreshCycle(m_services.session, m_services.apiKeys, m_services.clock,
-                                 m_services.config.apiBase, this);
-    m_alerts = new NotificationSettings(m_services.settings, this);
-    m_shortcuts = new ShortcutsManager(m_services.settings, m_services.urlOpener,
-                                       m_services.config.gameSiteBase, this);
-    m_updateManager = new UpdateManager(m_services.session, m_services.config, {}, this);
-    m_watchlist = new Watchlist(m_services.session, m_services.clock, m_services.settings,
-                                m_services.apiKeys, m_services.config, this);
-    m_priceAlerts = new PriceAlertRounds(*m_watchlist, m_services.notifier, m_services.settings,
-                                         m_services.config.gameSiteBase, {}, this);
-    m_feedback = new FeedbackPrompt(m_services.clock, m_services.settings, m_services.urlOpener,
-                                    m_services.config.gameSiteBase, this);
-    m_travelCountdown = new TravelCountdown(m_services.clock, m_services.tick, this);
-
-    connect(m_refresh, &RefreshCycle::loadingChanged, this, &AppState::isLoadingChanged);
-    connect(m_refresh, &RefreshCycle::requestSent, this, [this] {
+    , m_lastFetchTime(services.clock.now())
+    , m_parts(parts) {
+    RefreshCycle *refresh = &m_parts.refresh;
+    NotificationSettings *alerts = &m_parts.alerts;
+    FeedbackPrompt *feedback = &m_parts.feedback;
+    connect(refresh, &RefreshCycle::loadingChanged, this, &AppState::isLoadingChanged);
+    connect(refresh, &RefreshCycle::requestSent, this, [this] {
         setErrorMsg(std::nullopt);
         updateMenuBarContent();
     });
-    connect(m_refresh, &RefreshCycle::failed, this, &AppState::applyFailure);
-    connect(m_refresh, &RefreshCycle::replyReady, this, &AppState::applyReply);
-    connect(m_refresh, &RefreshCycle::factionReady, this, &AppState::applyFaction);
-    connect(m_refresh, &RefreshCycle::finished, this, &AppState::refreshFinished);
+    connect(refresh, &RefreshCycle::failed, this, &AppState::applyFailure);
+    connect(refresh, &RefreshCycle::replyReady, this, &AppState::applyReply);
+    connect(refresh, &RefreshCycle::factionReady, this, &AppState::applyFaction);
+    connect(refresh, &RefreshCycle::finished, this, &AppState::refreshFinished);
 
     connect(&m_services.apiKeys, &ApiKeyStore::apiKeyChanged, this, &AppState::apiKeyChanged);
-    connect(&m_services.settings, &SettingsStore::refreshIntervalChanged, this,
-            &AppState::refreshIntervalChanged);
-    connect(m_alerts, &NotificationSettings::notificationRulesChanged, this,
+    connect(&m_services.settings, &SettingsStore::refreshIntervalChanged, this, [this] {
+        Q_EMIT refreshIntervalChanged();
+        restartPollingForNewInterval();
+    });
+    connect(alerts, &NotificationSettings::notificationRulesChanged, this,
             &AppState::notificationRulesChanged);
-    connect(m_alerts, &NotificationSettings::travelNotificationSettingsChanged, this,
+    connect(alerts, &NotificationSettings::travelNotificationSettingsChanged, this,
             &AppState::travelNotificationSettingsChanged);
-    connect(m_watchlist, &Watchlist::itemsChanged, this, &AppState::watchlistItemsChanged);
-    connect(m_feedback, &FeedbackPrompt::feedbackStateChanged, this,
-            &AppState::feedbackStateChanged);
-    connect(m_feedback, &FeedbackPrompt::showFeedbackPromptChanged, this,
+    connect(&m_parts.watchlist, &Watchlist::itemsChanged, this, &AppState::watchlistItemsChanged);
+    connect(feedback, &FeedbackPrompt::feedbackStateChanged, this, &AppState::feedbackStateChanged);
+    connect(feedback, &FeedbackPrompt::showFeedbackPromptChanged, this,
             &AppState::showFeedbackPromptChanged);
-    connect(m_travelCountdown, &TravelCountdown::secondsRemainingUpdated, this, [this] {
+    connect(&m_parts.travelCountdown, &TravelCountdown::secondsRemainingUpdated, this, [this] {
         Q_EMIT travelSecondsRemainingChanged();
         updateMenuBarContent();
     });
 
-    m_alerts->load();
-    m_watchlist->loadWatchlist();
-    m_feedback->loadFeedbackState();
+    alerts->load();
+    m_parts.watchlist.loadWatchlist();
+    feedback->loadFeedbackState();
     m_menuBar = quillmere::menuBarContent(m_data, m_errorMsg, 0);
 }
 
@@ -87,44 +79,39 @@ QString AppState::appearanceMode() const {
 }
 
 bool AppState::isLoading() const {
-    return m_refresh->isLoading();
+    return m_parts.refresh.isLoading();
 }
 
 bool AppState::isPolling() const {
-    return m_refresh->isPolling();
+    return m_parts.refresh.isPolling();
 }
 
 const QList<NotificationRule> &AppState::notificationRules() const {
-    return m_alerts->notificationRules();
+    return m_parts.alerts.notificationRules();
 }
 
 const QList<TravelNotificationSetting> &AppState::travelNotificationSettings() const {
-    return m_alerts->travelNotificationSettings();
+    return m_parts.alerts.travelNotificationSettings();
 }
 
 const QList<WatchlistItem> &AppState::watchlistItems() const {
-    return m_watchlist->items();
+    return m_parts.watchlist.items();
 }
 
 std::optional<AppFeedbackState> AppState::feedbackState() const {
-    return m_feedback->feedbackState();
+    return m_parts.feedback.feedbackState();
 }
 
 bool AppState::showFeedbackPrompt() const {
-    return m_feedback->showFeedbackPrompt();
+    return m_parts.feedback.showFeedbackPrompt();
 }
 
 qint64 AppState::travelSecondsRemaining() const {
-    return m_travelCountdown->secondsRemaining();
+    return m_parts.travelCountdown.secondsRemaining();
 }
 
 int AppState::apiRequestsLastMinute() const {
-    return m_refresh->requestsLastMinute();
-}
-
-void AppState::setRequestTimeout(std::chrono::milliseconds timeout) {
-    m_refresh->setRequestTimeout(timeout);
-    m_watchlist->setRequestTimeout(timeout);
+    return m_parts.refresh.requestsLastMinute();
 }
 
 // --- polling ---
@@ -132,24 +119,38 @@ void AppState::setRequestTimeout(std::chrono::milliseconds timeout) {
 void AppState::connectWithKey(const QString &key) {
     // Storing the key may already start a fetch: the store becomes ready (a fetch was waiting
     // for it), or the new key ends a wait for one. Otherwise connecting is ours to do.
-    const quint64 before = m_refresh->attempts();
+    const quint64 before = m_parts.refresh.attempts();
     m_services.apiKeys.setApiKey(key);
-    if (m_refresh->attempts() == before)
+    if (m_parts.refresh.attempts() == before)
         startPolling();
     else
-        m_refresh->keepPolling(refreshInterval());
+        m_parts.refresh.keepPolling(refreshInterval());
 }
 
 void AppState::startPolling() {
-    m_refresh->startPolling(refreshInterval());
+    m_intervalRestartPending = false;
+    m_parts.refresh.startPolling(refreshInterval());
+}
+
+void AppState::restartPollingForNewInterval() {
+    // On the next turn of the event loop, so the new period applies with a fetch now; a restart
+    // asked for meanwhile already uses it.
+    m_intervalRestartPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_intervalRestartPending)
+                startPolling();
+        },
+        Qt::QueuedConnection);
 }
 
 void AppState::startPollingAtLaunch() {
-    m_refresh->startPollingWhenKeyKnown(refreshInterval());
+    m_parts.refresh.startPollingWhenKeyKnown(refreshInterval());
 }
 
 void AppState::fetchData() {
-    m_refresh->fetch();
+    m_parts.refresh.fetch();
 }
 
 // --- outcomes of the refresh cycle ---
@@ -188,8 +189,8 @@ void AppState::applyReply(const AppliedReply &reply) {
     if (reply.clearsError)
         setErrorMsg(std::nullopt);
 
-    m_travelCountdown->manage(m_data->travel, m_lastFetchTime);
-    m_feedback->checkFeedbackPrompt();
+    m_parts.travelCountdown.manage(m_data->travel, m_lastFetchTime);
+    m_parts.feedback.checkFeedbackPrompt();
 
     updateMenuBarContent();
     Q_EMIT stateChanged();
@@ -209,7 +210,7 @@ void AppState::applyFaction(const FactionData &faction) {
 
 void AppState::updateMenuBarContent() {
     MenuBarContent content =
-        quillmere::menuBarContent(m_data, m_errorMsg, m_travelCountdown->secondsRemaining());
+        quillmere::menuBarContent(m_data, m_errorMsg, m_parts.travelCountdown.secondsRemaining());
     if (content == m_menuBar)
         return;
     m_menuBar = std::move(content);
@@ -234,7 +235,7 @@ void AppState::applyAccountDetails(const AccountDetails &details) {
 // --- change notifications and travel alerts ---
 
 void AppState::checkNotifications(const TornResponse &newData, const QDateTime &receivedAt) {
-    const auto actions = detectChanges(m_previous, newData, m_alerts->notificationRules(),
+    const auto actions = detectChanges(m_previous, newData, m_parts.alerts.notificationRules(),
                                        receivedAt, m_services.clock.now());
     for (const auto &action : actions) {
         if (const auto *post = std::get_if<PostNotification>(&action)) {
@@ -243,21 +244,21 @@ void AppState::checkNotifications(const TornResponse &newData, const QDateTime &
         } else if (const auto *sound = std::get_if<PlaySound>(&action))
             m_services.sound.play(sound->sound);
         else if (std::holds_alternative<CancelTravelAlerts>(action))
-            m_services.notifier.cancelTravelNotifications(m_alerts->travelAlertIdentifiers());
+            m_services.notifier.cancelTravelNotifications(m_parts.alerts.travelAlertIdentifiers());
         else if (const auto *schedule = std::get_if<ScheduleTravelAlerts>(&action))
             scheduleTravelNotifications(schedule->travel);
     }
     // A snoozed bar or cooldown notification does not come back once its reason is gone.
     if (const QStringList lapsed =
-            lapsedSnoozes(m_previous, newData, m_alerts->notificationRules());
+            lapsedSnoozes(m_previous, newData, m_parts.alerts.notificationRules());
         !lapsed.isEmpty())
         m_services.notifier.withdrawNotifications(lapsed);
 }
 
 void AppState::scheduleTravelNotifications(const Travel &travel) {
-    m_services.notifier.cancelTravelNotifications(m_alerts->travelAlertIdentifiers());
-    const auto alerts =
-        planTravelAlerts(travel, m_alerts->travelNotificationSettings(), m_services.clock.now());
+    m_services.notifier.cancelTravelNotifications(m_parts.alerts.travelAlertIdentifiers());
+    const auto alerts = planTravelAlerts(travel, m_parts.alerts.travelNotificationSettings(),
+                                         m_services.clock.now());
     for (const auto &alert : alerts) {
         m_services.notifier.scheduleNotification(alert.title, alert.body,
                                                  NotificationType::travelApproaching, alert.at,
@@ -266,7 +267,7 @@ void AppState::scheduleTravelNotifications(const Travel &travel) {
 }
 
 void AppState::updateTravelNotificationSetting(const TravelNotificationSetting &setting) {
-    if (!m_alerts->updateTravelNotificationSetting(setting))
+    if (!m_parts.alerts.updateTravelNotificationSetting(setting))
         return;
     if (m_data && m_data->travel && m_data->travel->isTraveling())
         scheduleTravelNotifications(*m_data->travel);
@@ -285,7 +286,7 @@ void AppState::checkForAppUpdates() {
         return;
     m_lastReleaseCheck = now;
     QPointer<AppState> self(this);
-    m_updateManager->checkForUpdates(version, [self](std::optional<GitHubRelease> release) {
+    m_parts.updates.checkForUpdates(version, [self](std::optional<GitHubRelease> release) {
         if (!self || !release || self->m_updateAvailable == release)
             return;
         self->m_updateAvailable = std::move(release);
@@ -311,7 +312,7 @@ void AppState::setData(std::optional<TornResponse> data) {
     m_data = std::move(data);
     // Without data there is no flight to count down.
     if (!m_data)
-        m_travelCountdown->manage(std::nullopt, m_lastFetchTime);
+        m_parts.travelCountdown.manage(std::nullopt, m_lastFetchTime);
     Q_EMIT dataChanged();
 }
 

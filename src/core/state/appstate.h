@@ -7,7 +7,7 @@
 #include "core/model/tornresponse.h"
 #include "core/model/travelnotificationsetting.h"
 #include "core/model/watchlistitem.h"
-#include "core/settings/appconfig.h"
+#include "core/state/appservices.h"
 #include "core/state/changedetector.h"
 #include "core/state/menubarlabel.h"
 #include "core/state/refreshcycle.h"
@@ -21,40 +21,11 @@
 
 namespace quillmere {
 
-class ApiKeyStore;
-class Clock;
-class FeedbackPrompt;
-class LoginItem;
-class NetworkSession;
-class NotificationSettings;
-class Notifier;
-class PriceAlertRounds;
-class SettingsStore;
-class SharedTick;
-class ShortcutsManager;
-class SoundPlayer;
-class TravelCountdown;
-class UpdateManager;
-class UrlOpener;
-class Watchlist;
-
-// Everything the state object is built around. The composition root makes each service once.
-struct AppServices {
-    NetworkSession &session;
-    const Clock &clock;
-    // The one 1-second heartbeat of live displays, on `clock`.
-    SharedTick &tick;
-    SettingsStore &settings;
-    ApiKeyStore &apiKeys;
-    Notifier &notifier;
-    SoundPlayer &sound;
-    UrlOpener &urlOpener;
-    LoginItem &launchAtLogin;
-    AppConfig config;
-};
+struct AppParts;
 
 // The one observable state container. Lives on the main thread; every screen reads it and every
-// user action ends in one of its operations.
+// user action ends in one of its operations. It orchestrates the parts it is given and hands out
+// none of them.
 class AppState final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppState)
@@ -73,7 +44,7 @@ public:
     // already known.
     static constexpr std::chrono::hours releaseCheckInterval{6};
 
-    explicit AppState(const AppServices &services, QObject *parent = nullptr);
+    AppState(const AppServices &services, AppParts &parts, QObject *parent = nullptr);
     ~AppState() override;
 
     // --- published fields ---
@@ -107,20 +78,6 @@ public:
     const MenuBarContent &menuBarContent() const { return m_menuBar; }
     // Game API requests of the refresh cycle during the last minute.
     int apiRequestsLastMinute() const;
-
-    LoginItem &launchAtLogin() const { return m_services.launchAtLogin; }
-    ShortcutsManager &shortcutsManager() const { return *m_shortcuts; }
-    Watchlist &watchlist() const { return *m_watchlist; }
-    FeedbackPrompt &feedback() const { return *m_feedback; }
-    const RefreshCycle &refreshCycle() const { return *m_refresh; }
-    RefreshCycle &refreshCycle() { return *m_refresh; }
-    UrlOpener &urlOpener() const { return m_services.urlOpener; }
-    const AppConfig &config() const { return m_services.config; }
-    const Clock &clock() const { return m_services.clock; }
-    SettingsStore &settings() const { return m_services.settings; }
-
-    // Per-request timeout of every game API request (60 s unless tests shorten it).
-    void setRequestTimeout(std::chrono::milliseconds timeout);
 
     // --- operations ---
     // Stores the key the user chose and connects with it: exactly one fetch, and polling from
@@ -171,6 +128,7 @@ private:
     void applyFaction(const FactionData &faction);
     void checkNotifications(const TornResponse &newData, const QDateTime &receivedAt);
     void updateMenuBarContent();
+    void restartPollingForNewInterval();
 
     void setErrorMsg(const std::optional<RefreshError> &error);
     void setData(std::optional<TornResponse> data);
@@ -193,15 +151,10 @@ private:
     QDateTime m_lastFetchTime;
     QDateTime m_lastReleaseCheck;
     MenuBarContent m_menuBar;
+    // A new interval is waiting to restart polling on the next turn of the event loop.
+    bool m_intervalRestartPending = false;
 
-    RefreshCycle *m_refresh = nullptr;
-    NotificationSettings *m_alerts = nullptr;
-    ShortcutsManager *m_shortcuts = nullptr;
-    UpdateManager *m_updateManager = nullptr;
-    Watchlist *m_watchlist = nullptr;
-    PriceAlertRounds *m_priceAlerts = nullptr;
-    FeedbackPrompt *m_feedback = nullptr;
-    TravelCountdown *m_travelCountdown = nullptr;
+    AppParts &m_parts;
 
     ChangeSnapshots m_previous;
 };

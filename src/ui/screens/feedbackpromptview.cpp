@@ -1,7 +1,6 @@
 #include "ui/screens/feedbackpromptview.h"
 
 #include "core/settings/settingsstore.h"
-#include "core/state/appstate.h"
 #include "core/state/feedbackprompt.h"
 #include "ui/style/theme.h"
 #include "ui/style/transparency.h"
@@ -35,9 +34,9 @@ SymbolButton *answerButton(const QString &objectName, const QString &symbol, con
 
 } // namespace
 
-FeedbackPromptView::FeedbackPromptView(AppState &state, QWidget *parent)
-    : QWidget(parent)
-    , m_state(state) {
+FeedbackPromptView::FeedbackPromptView(FeedbackPrompt &feedback, SettingsStore &settings,
+                                       QWidget *parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("feedbackPromptWidget"));
     setFixedWidth(cardWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -82,12 +81,11 @@ FeedbackPromptView::FeedbackPromptView(AppState &state, QWidget *parent)
     later->setPadding({8, 2, 8, 2});
     layout->addWidget(later, 0, Qt::AlignHCenter);
 
-    FeedbackPrompt *feedback = &m_state.feedback();
-    connect(m_positive, &SymbolButton::clicked, feedback,
+    connect(m_positive, &SymbolButton::clicked, &feedback,
             &FeedbackPrompt::feedbackRespondedPositive);
-    connect(m_negative, &SymbolButton::clicked, feedback,
+    connect(m_negative, &SymbolButton::clicked, &feedback,
             &FeedbackPrompt::feedbackRespondedNegative);
-    connect(later, &SymbolButton::clicked, feedback, &FeedbackPrompt::feedbackDismissed);
+    connect(later, &SymbolButton::clicked, &feedback, &FeedbackPrompt::feedbackDismissed);
 
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(16);
@@ -97,7 +95,7 @@ FeedbackPromptView::FeedbackPromptView(AppState &state, QWidget *parent)
 
     m_positive->setFill(ThemeFill::tint(NamedColor::green, TintRole::feedbackButton));
     m_negative->setFill(ThemeFill::tint(NamedColor::orange, TintRole::feedbackButton));
-    followReduceTransparency(*this, m_state.settings());
+    followReduceTransparency(*this, settings);
 }
 
 QColor FeedbackPromptView::cardColor() const {

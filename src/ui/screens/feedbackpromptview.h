@@ -4,16 +4,18 @@
 
 namespace quillmere {
 
-class AppState;
+class FeedbackPrompt;
+class SettingsStore;
 class SymbolButton;
 
-// The "Enjoying Quillmere?" card. Each of its three buttons answers through the state object,
-// which lowers the prompt. Follows the reduce-transparency setting.
+// The "Enjoying Quillmere?" card. Each of its three buttons answers the feedback prompt, which
+// lowers itself. Follows the reduce-transparency setting.
 class FeedbackPromptView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FeedbackPromptView)
 public:
-    explicit FeedbackPromptView(AppState &state, QWidget *parent = nullptr);
+    FeedbackPromptView(FeedbackPrompt &feedback, SettingsStore &settings,
+                       QWidget *parent = nullptr);
 
     // The card's background as painted now.
     QColor cardColor() const;
@@ -22,7 +24,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    AppState &m_state;
     SymbolButton *m_positive = nullptr;
     SymbolButton *m_negative = nullptr;
 };

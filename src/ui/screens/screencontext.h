@@ -2,7 +2,9 @@
 
 namespace quillmere {
 
+struct AppConfig;
 class AppState;
+class FeedbackPrompt;
 class Clock;
 class History;
 class LoginItem;
@@ -12,6 +14,7 @@ class SharedTick;
 class ShortcutsManager;
 class TornSite;
 class UrlOpener;
+class Watchlist;
 
 // What every screen is built from. Screens read the state and call its operations; every other
 // service they need is here, so none is reached through the state object.
@@ -24,6 +27,9 @@ struct ScreenContext {
     SharedTick &tick;
     ShortcutsManager &shortcuts;
     LoginItem &loginItem;
+    Watchlist &watchlist;
+    FeedbackPrompt &feedback;
+    const AppConfig &config;
     // The player's recorded history; screens built without one show no plots.
     History *history = nullptr;
     // Null where nobody can tell (a notifier without a desktop service behind it).

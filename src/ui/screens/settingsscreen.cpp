@@ -480,7 +480,7 @@ QWidget *SettingsScreen::buildFooter() {
     auto *githubLink = new LinkButton(QStringLiteral("View on GitHub"), footer);
     githubLink->setObjectName(QStringLiteral("githubLinkButton"));
     connect(githubLink, &SymbolButton::clicked, this, [this] {
-        const AppConfig &config = m_state.config();
+        const AppConfig &config = m_context.config;
         openWithDefaultHandler(QStringLiteral("https://github.com/") + config.githubOwner +
                                QLatin1Char('/') + config.githubRepo);
     });
@@ -533,9 +533,8 @@ void SettingsScreen::pickRefreshInterval(int index) {
     const int seconds = choices.at(index);
     if (seconds == m_settings.refreshInterval())
         return;
+    // The state object restarts polling at the new period.
     m_settings.setRefreshInterval(seconds);
-    // Restart on the next turn of the event loop, so the new period applies with a fetch now.
-    QTimer::singleShot(0, &m_state, [state = &m_state] { state->startPolling(); });
 }
 
 void SettingsScreen::toggleLaunchAtLogin() {

@@ -90,7 +90,7 @@ QWidget *WatchlistScreen::buildHeader() {
                                  QStringLiteral("Refresh prices"), header);
     refresh->setSymbol(QStringLiteral("arrow.clockwise"), 14, NamedColor::blue);
     connect(refresh, &SymbolButton::clicked, this,
-            [this] { m_context.state.watchlist().refreshWatchlistPrices(); });
+            [this] { m_context.watchlist.refreshWatchlistPrices(); });
     row->addWidget(refresh);
 
     m_addToggle = headerButton(QStringLiteral("addItemButton"), QStringLiteral("Add item"), header);
@@ -128,7 +128,7 @@ QWidget *WatchlistScreen::buildAddPanel() {
         button->setAccessibleDescription(QStringLiteral("Watch ") + name);
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &SymbolButton::clicked, this, [this, id, name] {
-            m_context.state.watchlist().addToWatchlist(id, name);
+            m_context.watchlist.addToWatchlist(id, name);
             setAddPanelOpen(false);
         });
         grid->addWidget(button, i / 2, i % 2);
@@ -186,10 +186,10 @@ void WatchlistScreen::updateItems() {
                     m_context.opener.open(*url);
             });
             connect(row, &WatchlistPriceRow::removeRequested, this,
-                    [this, id] { m_context.state.watchlist().removeFromWatchlist(id); });
+                    [this, id] { m_context.watchlist.removeFromWatchlist(id); });
             connect(row, &WatchlistPriceRow::targetPriceRequested, this,
                     [this, id](std::optional<qint64> target) {
-                        m_context.state.watchlist().setTargetPrice(id, target);
+                        m_context.watchlist.setTargetPrice(id, target);
                     });
         }
         m_itemsLayout->addWidget(row);
@@ -215,7 +215,7 @@ void WatchlistScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     // Each time the tab comes into view; a window manager restoring the panel is not a visit.
     if (!event->spontaneous())
-        m_context.state.watchlist().refreshWatchlistPrices();
+        m_context.watchlist.refreshWatchlistPrices();
 }
 
 } // namespace quillmere

@@ -306,7 +306,8 @@ void PanelWindow::updateOverlays() {
     m_column->setEnabled(!loading);
     const bool asking = m_state.showFeedbackPrompt();
     if (asking && !m_feedbackPrompt) {
-        m_feedbackPrompt = new FeedbackPromptView(m_state, m_feedbackOverlay);
+        m_feedbackPrompt =
+            new FeedbackPromptView(m_context.feedback, m_context.settings, m_feedbackOverlay);
         m_feedbackOverlay->contentLayout()->addWidget(m_feedbackPrompt, 0, Qt::AlignCenter);
     }
     m_feedbackOverlay->setVisible(asking);

@@ -1,0 +1,18 @@
+#include "core/state/appparts.h"
+
+namespace quillmere {
+
+AppParts::AppParts(const AppServices &services)
+    : refresh(services.session, services.apiKeys, services.clock, services.config.apiBase)
+    , alerts(services.settings)
+    , shortcuts(services.settings, services.urlOpener, services.config.gameSiteBase)
+    , updates(services.session, services.config)
+    , watchlist(services.session, services.clock, services.settings, services.apiKeys,
+                services.config)
+    , priceAlerts(watchlist, services.notifier, services.settings, services.config.gameSiteBase)
+    , feedback(services.clock, services.settings, services.urlOpener, services.config.gameSiteBase)
+    , travelCountdown(services.clock, services.tick) {}
+
+AppParts::~AppParts() = default;
+
+} // namespace quillmere

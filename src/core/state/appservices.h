@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/settings/appconfig.h"
+
+namespace quillmere {
+
+class ApiKeyStore;
+class Clock;
+class LoginItem;
+class NetworkSession;
+class Notifier;
+class SettingsStore;
+class SharedTick;
+class SoundPlayer;
+class UrlOpener;
+
+// The outside effects the state object and its parts are built around. The composition root
+// makes each service once.
+struct AppServices {
+    NetworkSession &session;
+    const Clock &clock;
+    // The one 1-second heartbeat of live displays, on `clock`.
+    SharedTick &tick;
+    SettingsStore &settings;
+    ApiKeyStore &apiKeys;
+    Notifier &notifier;
+    SoundPlayer &sound;
+    UrlOpener &urlOpener;
+    LoginItem &launchAtLogin;
+    AppConfig config;
+};
+
+} // namespace quillmere
