@@ -11,7 +11,7 @@ DesktopServices::DesktopServices(AppConfig config)
     : m_site(config.gameSiteBase)
     , m_tick(m_user.clock)
     , m_browser(m_user.settings)
-    , m_notifier(QDBusConnection::sessionBus(), m_browser, m_user.clock, config.gameSiteBase,
+    , m_notifier(QDBusConnection::sessionBus(), m_browser, m_user.clock, m_site,
                  DBusNotifier::defaultStateDir(),
                  [this](const QString &eventId) { m_sound.playEventId(eventId); })
     , m_loginItem(XdgAutostart::defaultConfigDir(), QCoreApplication::applicationFilePath())

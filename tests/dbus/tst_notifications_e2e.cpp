@@ -83,7 +83,8 @@ private Q_SLOTS:
         QStringList soundEvents;
         QStringList lines;
         DBusNotifier notifier(
-            bus.connection(), opener, clock, QUrl(QStringLiteral("https://game.invalid/")),
+            bus.connection(), opener, clock,
+            TornSite(QUrl(QStringLiteral("https://game.invalid/"))),
             dir.filePath(QStringLiteral("state")),
             [&](const QString &id) { soundEvents.append(id); },
             [&](const QString &line) { lines.append(line); });

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QUrl siteBase(QStringLiteral("https://game.test/"));
+const TornSite siteBase(QUrl(QStringLiteral("https://game.test/")));
 // Flags about the current user rather than the file's mode.
 constexpr QFileDevice::Permissions userPermissions =
     QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;

@@ -63,7 +63,7 @@ private Q_SLOTS:
         CapturingUrlOpener opener;
         QStringList lines;
         DBusNotifier notifier(
-            bus.connection(), opener, clock, QUrl(u"https://game.invalid/"_s),
+            bus.connection(), opener, clock, TornSite(QUrl(u"https://game.invalid/"_s)),
             dir.filePath(u"state"_s), [](const QString &) {},
             [&](const QString &line) { lines.append(line); });
         RecordingSoundPlayer sound;
@@ -120,7 +120,7 @@ private Q_SLOTS:
         FakeClock clock;
         CapturingUrlOpener opener;
         DBusNotifier notifier(
-            bus.connection(), opener, clock, QUrl(u"https://game.invalid/"_s),
+            bus.connection(), opener, clock, TornSite(QUrl(u"https://game.invalid/"_s)),
             dir.filePath(u"state"_s), [](const QString &) {}, [](const QString &) {});
         const QUrl itemPage(
             u"https://game.invalid/page.php?sid=ItemMarket#/market/view=item&itemID=367"_s);

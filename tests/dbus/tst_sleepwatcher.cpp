@@ -110,8 +110,9 @@ private Q_SLOTS:
         QTemporaryDir stateDir;
         FakeClock clock;
         CapturingUrlOpener opener;
-        DBusNotifier notifier(m_bus.connection(), opener, clock, QUrl(QStringLiteral("https://g/")),
-                              stateDir.path(), {}, [](const QString &) {});
+        DBusNotifier notifier(m_bus.connection(), opener, clock,
+                              TornSite(QUrl(QStringLiteral("https://g/"))), stateDir.path(), {},
+                              [](const QString &) {});
         FakeLogind logind(m_bus.address(), true);
         SleepWatcher watcher(m_bus.connection());
         // As the application wires them.

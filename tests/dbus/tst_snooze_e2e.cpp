@@ -87,7 +87,7 @@ private Q_SLOTS:
         QtNetworkSession network;
         CapturingUrlOpener opener;
         DBusNotifier notifier(bus.connection(), opener, clock,
-                              QUrl(QStringLiteral("https://game.invalid/")),
+                              TornSite(QUrl(QStringLiteral("https://game.invalid/"))),
                               dir.filePath(QStringLiteral("state")), {}, [](const QString &) {});
         RecordingSoundPlayer sound;
         StubLoginItem loginItem;

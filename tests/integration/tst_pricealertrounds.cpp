@@ -79,7 +79,7 @@ struct Rig {
         watchlist->setRequestTimeout(2s);
         watchlist->loadWatchlist();
         rounds = std::make_unique<PriceAlertRounds>(*watchlist, notifier, *settings,
-                                                    config.gameSiteBase, delays.delay());
+                                                    TornSite(config.gameSiteBase), delays.delay());
         keyReady = QTest::qWaitFor([this] { return !apiKeys->apiKey().isEmpty(); });
     }
     qsizetype requests(qint64 id) const {

@@ -27,8 +27,6 @@ private Q_SLOTS:
     void destinations();
     void destinationFromText_data();
     void destinationFromText();
-    void travelAgencyURL_data();
-    void travelAgencyURL();
 
     void decodeRelease();
     void decodeReleaseFails_data();
@@ -101,24 +99,6 @@ void TestDestinationsRelease::destinationFromText() {
     QCOMPARE(destination.has_value(), known);
     if (known)
         QCOMPARE(toString(*destination), text);
-}
-
-void TestDestinationsRelease::travelAgencyURL_data() {
-    QTest::addColumn<QUrl>("base");
-    QTest::addColumn<QString>("page");
-
-    QTest::newRow("game site") << QUrl(QStringLiteral("https://www.torn.com/"))
-                               << QStringLiteral("https://www.torn.com/travelagency.php");
-    QTest::newRow("loopback with a path")
-        << QUrl(QStringLiteral("http://127.0.0.1:9000/game/"))
-        << QStringLiteral("http://127.0.0.1:9000/game/travelagency.php");
-}
-
-void TestDestinationsRelease::travelAgencyURL() {
-    QFETCH(QUrl, base);
-    QFETCH(QString, page);
-    for (auto destination : allTornDestinations)
-        QCOMPARE(quillmere::travelAgencyURL(destination, base).toString(), page);
 }
 
 void TestDestinationsRelease::decodeRelease() {

@@ -98,7 +98,7 @@ void TestFeedbackPolicy::threadURL() {
     QFETCH(QUrl, base);
     QFETCH(QString, root);
 
-    const QUrl url = feedbackThreadURL(base);
+    const QUrl url = feedbackThreadURL(TornSite(base));
     QVERIFY(url.isValid());
     QCOMPARE(url.toString(), root + QLatin1String("forums.php#/p=threads&f=67&t=") +
                                  QString::number(feedbackThreadId));

@@ -1,3 +1,4 @@
+#include "core/api/tornsite.h"
 #include "core/model/appfeedbackstate.h"
 #include "core/model/keyboardshortcut.h"
 #include "core/model/notificationrule.h"
@@ -363,12 +364,12 @@ void TestSettingsRecords::shortcutDefaults() {
         link("hospital", "Hospital", "hospitalview.php", "o"),
         link("faction", "Faction", "factions.php", "f"),
     };
-    QCOMPARE(KeyboardShortcut::defaults(base), expected);
+    QCOMPARE(KeyboardShortcut::defaults(TornSite(base)), expected);
 }
 
 void TestSettingsRecords::shortcutListRoundTrip() {
     QList<KeyboardShortcut> shortcuts =
-        KeyboardShortcut::defaults(QUrl(QStringLiteral("https://www.torn.com/")));
+        KeyboardShortcut::defaults(TornSite(QUrl(QStringLiteral("https://www.torn.com/"))));
     shortcuts.append({QStringLiteral("bazaar"),
                       QStringLiteral("Bazaar \u00e9"),
                       QStringLiteral("https://www.torn.com/bazaar.php?a=1&b=2"),

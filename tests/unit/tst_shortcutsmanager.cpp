@@ -10,7 +10,7 @@
 using namespace quillmere;
 
 namespace {
-const QUrl site(QStringLiteral("https://game.invalid/"));
+const TornSite site(QUrl(QStringLiteral("https://game.invalid/")));
 
 QByteArray link(const QString &id,
                 const QString &modifiers = QStringLiteral(R"(,"modifiers":["command"])")) {
@@ -65,7 +65,7 @@ private Q_SLOTS:
             const auto decoded = decodeKeyboardShortcutList(after);
             QVERIFY(decoded.has_value());
             QCOMPARE(decoded->size(), 8);
-            QCOMPARE(decoded->first().url, site.toString());
+            QCOMPARE(decoded->first().url, site.root());
         }
     }
 

@@ -46,7 +46,7 @@ DemoServices::DemoServices(const Clock *clock)
     , m_site(demoConfig().gameSiteBase)
     , m_tick(m_clock)
     , m_browser(m_settings)
-    , m_notifier(QDBusConnection::sessionBus(), m_browser, m_clock, demoConfig().gameSiteBase,
+    , m_notifier(QDBusConnection::sessionBus(), m_browser, m_clock, m_site,
                  m_dir.filePath(QStringLiteral("state")),
                  [this](const QString &eventId) { m_sound.playEventId(eventId); }) {
     m_settings.setRefreshInterval(refreshSeconds);

@@ -1,33 +1,30 @@
 #include "core/model/keyboardshortcut.h"
 
+#include "core/api/tornsite.h"
 #include "core/model/jsonread.h"
 
 namespace quillmere {
 
 using namespace Qt::Literals::StringLiterals;
 
-QList<KeyboardShortcut> KeyboardShortcut::defaults(const QUrl &gameSiteBase) {
+QList<KeyboardShortcut> KeyboardShortcut::defaults(const TornSite &site) {
     const QStringList modifiers{QStringLiteral("command"), QStringLiteral("shift")};
-    const auto page = [&gameSiteBase](const QString &relative) {
-        const QUrl address =
-            relative.isEmpty() ? gameSiteBase : gameSiteBase.resolved(QUrl(relative));
-        return address.toString(QUrl::FullyEncoded);
-    };
-    const auto link = [&](const char *linkId, const char *label, const char *relative,
+    const auto link = [&](const char *linkId, const char *label, const std::optional<QUrl> &page,
                           const char *letter) {
         return KeyboardShortcut{QLatin1String(linkId), QLatin1String(label),
-                                page(QLatin1String(relative)), QLatin1String(letter), modifiers};
+                                page ? page->toString(QUrl::FullyEncoded) : QString(),
+                                QLatin1String(letter), modifiers};
     };
     return {
-        link("home", "Home", "", "h"),
-        link("items", "Items", "item.php", "i"),
-        link("gym", "Gym", "gym.php", "g"),
-        link("crimes", "Crimes", "crimes.php", "c"),
+        link("home", "Home", site.home(), "h"),
+        link("items", "Items", site.items(), "i"),
+        link("gym", "Gym", site.gym(), "g"),
+        link("crimes", "Crimes", site.crimes(), "c"),
         // The id is singular and the label plural; both are kept as earlier versions stored them.
-        link("mission", "Missions", "missions.php", "m"),
-        link("travel", "Travel", "travelagency.php", "t"),
-        link("hospital", "Hospital", "hospitalview.php", "o"),
-        link("faction", "Faction", "factions.php", "f"),
+        link("mission", "Missions", site.missions(), "m"),
+        link("travel", "Travel", site.travelAgency(), "t"),
+        link("hospital", "Hospital", site.hospital(), "o"),
+        link("faction", "Faction", site.factions(), "f"),
     };
 }
 

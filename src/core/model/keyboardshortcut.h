@@ -11,6 +11,8 @@
 
 namespace quillmere {
 
+class TornSite;
+
 // A quick link to a game page.
 struct KeyboardShortcut {
     QString id;
@@ -19,8 +21,7 @@ struct KeyboardShortcut {
     QString keyEquivalent;
     QStringList modifiers; // "command", "shift", ...
 
-    // `gameSiteBase` is the root of the game website, ending in "/".
-    static QList<KeyboardShortcut> defaults(const QUrl &gameSiteBase);
+    static QList<KeyboardShortcut> defaults(const TornSite &site);
     bool operator==(const KeyboardShortcut &) const = default;
 };
 

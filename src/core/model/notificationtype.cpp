@@ -1,5 +1,6 @@
 #include "core/model/notificationtype.h"
 
+#include "core/api/tornsite.h"
 #include "core/util/enumtext.h"
 
 namespace quillmere {
@@ -40,31 +41,33 @@ std::optional<NotificationType> notificationTypeFromString(const QString &text) 
     return enumFromText(allNotificationTypes, text);
 }
 
-QUrl pageForNotificationType(NotificationType type, const QUrl &gameSiteBase) {
-    const QString base = gameSiteBase.toString();
-    switch (type) {
-    case NotificationType::drugReady:
-    case NotificationType::medicalReady:
-    case NotificationType::boosterReady:
-        return QUrl(base + QStringLiteral("item.php"));
-    case NotificationType::landed:
-    case NotificationType::travelApproaching:
-    case NotificationType::priceAlert:
-        return QUrl(base + QStringLiteral("page.php?sid=ItemMarket"));
-    case NotificationType::chainExpiring:
-    case NotificationType::chainBonusSoon:
-        return QUrl(base + QStringLiteral("factions.php?step=your#/tab=wars"));
-    case NotificationType::released:
-        return QUrl(base);
-    case NotificationType::energy:
-    case NotificationType::happy:
-        return QUrl(base + QStringLiteral("gym.php"));
-    case NotificationType::nerve:
-        return QUrl(base + QStringLiteral("crimes.php"));
-    case NotificationType::life:
-        return QUrl(base + QStringLiteral("hospitalview.php"));
-    }
-    return QUrl(base);
+QUrl pageForNotificationType(NotificationType type, const TornSite &site) {
+    const auto page = [&site, type]() -> std::optional<QUrl> {
+        switch (type) {
+        case NotificationType::drugReady:
+        case NotificationType::medicalReady:
+        case NotificationType::boosterReady:
+            return site.items();
+        case NotificationType::landed:
+        case NotificationType::travelApproaching:
+        case NotificationType::priceAlert:
+            return site.itemMarket();
+        case NotificationType::chainExpiring:
+        case NotificationType::chainBonusSoon:
+            return site.factionWars();
+        case NotificationType::released:
+            return site.home();
+        case NotificationType::energy:
+        case NotificationType::happy:
+            return site.gym();
+        case NotificationType::nerve:
+            return site.crimes();
+        case NotificationType::life:
+            return site.hospital();
+        }
+        return site.home();
+    };
+    return page().value_or(QUrl());
 }
 
 } // namespace quillmere

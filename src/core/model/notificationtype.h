@@ -8,6 +8,8 @@
 
 namespace quillmere {
 
+class TornSite;
+
 // The kind of a notification. Its text value travels with the notification and comes back on a
 // click, which is all the click handler needs to choose the page.
 enum class NotificationType {
@@ -46,6 +48,6 @@ QString toString(NotificationType type);
 // Exact, case-sensitive match of the text value.
 std::optional<NotificationType> notificationTypeFromString(const QString &text);
 // The game page a click on this kind of notification opens, unless it was sent with its own.
-QUrl pageForNotificationType(NotificationType type, const QUrl &gameSiteBase);
+QUrl pageForNotificationType(NotificationType type, const TornSite &site);
 
 } // namespace quillmere

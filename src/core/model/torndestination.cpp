@@ -108,8 +108,4 @@ QString flightTimeFormatted(TornDestination destination) {
     return QStringLiteral("%1m").arg(minutes);
 }
 
-QUrl travelAgencyURL(TornDestination, const QUrl &gameSiteBase) {
-    return gameSiteBase.resolved(QUrl(QStringLiteral("travelagency.php")));
-}
-
 } // namespace quillmere

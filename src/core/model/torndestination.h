@@ -41,7 +41,5 @@ QString flag(TornDestination destination);
 int flightTimeMinutes(TornDestination destination);
 // "26m", "4h 2m".
 QString flightTimeFormatted(TornDestination destination);
-// Flights to everywhere are booked on the same page.
-QUrl travelAgencyURL(TornDestination destination, const QUrl &gameSiteBase);
 
 } // namespace quillmere

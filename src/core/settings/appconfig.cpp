@@ -25,4 +25,16 @@ AppConfig AppConfig::fromEnvironment() {
     return config;
 }
 
+QUrl AppConfig::repositoryPage() const {
+    return QUrl(QStringLiteral("https://github.com/") + githubOwner + QLatin1Char('/') +
+                githubRepo);
+}
+
+QUrl AppConfig::latestReleaseFeed() const {
+    return QUrl(releaseApiBase.toString(QUrl::FullyEncoded) + QStringLiteral("repos/") +
+                    githubOwner + QLatin1Char('/') + githubRepo +
+                    QStringLiteral("/releases/latest"),
+                QUrl::StrictMode);
+}
+
 } // namespace quillmere

@@ -16,6 +16,11 @@ struct AppConfig {
     // Defaults overridden by QUILLMERE_SITE_BASE, QUILLMERE_API_BASE and
     // QUILLMERE_RELEASE_API_BASE. A value without a trailing "/" gets one.
     static AppConfig fromEnvironment();
+
+    // The project's page on GitHub, "https://github.com/<owner>/<repo>".
+    QUrl repositoryPage() const;
+    // The release feed's newest release of the project.
+    QUrl latestReleaseFeed() const;
 };
 
 } // namespace quillmere

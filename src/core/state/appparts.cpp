@@ -5,12 +5,14 @@ namespace quillmere {
 AppParts::AppParts(const AppServices &services)
     : refresh(services.session, services.apiKeys, services.clock, services.config.apiBase)
     , alerts(services.settings)
-    , shortcuts(services.settings, services.urlOpener, services.config.gameSiteBase)
+    , shortcuts(services.settings, services.urlOpener, TornSite(services.config.gameSiteBase))
     , updates(services.session, services.config)
     , watchlist(services.session, services.clock, services.settings, services.apiKeys,
                 services.config)
-    , priceAlerts(watchlist, services.notifier, services.settings, services.config.gameSiteBase)
-    , feedback(services.clock, services.settings, services.urlOpener, services.config.gameSiteBase)
+    , priceAlerts(watchlist, services.notifier, services.settings,
+                  TornSite(services.config.gameSiteBase))
+    , feedback(services.clock, services.settings, services.urlOpener,
+               TornSite(services.config.gameSiteBase))
     , travelCountdown(services.clock, services.tick) {}
 
 AppParts::~AppParts() = default;

@@ -14,9 +14,8 @@ bool isFeedbackPromptDue(const std::optional<AppFeedbackState> &state, const QDa
     return state->firstLaunchDate.msecsTo(now) >= threshold * 1000;
 }
 
-QUrl feedbackThreadURL(const QUrl &gameSiteBase) {
-    return gameSiteBase.resolved(
-        QUrl(QStringLiteral("forums.php#/p=threads&f=67&t=%1").arg(feedbackThreadId)));
+QUrl feedbackThreadURL(const TornSite &site) {
+    return site.forumThread(feedbackForumId, feedbackThreadId).value_or(QUrl());
 }
 
 QUrl feedbackMailURL() {

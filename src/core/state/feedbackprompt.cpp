@@ -10,12 +10,12 @@
 namespace quillmere {
 
 FeedbackPrompt::FeedbackPrompt(const Clock &clock, SettingsStore &settings, UrlOpener &opener,
-                               QUrl gameSiteBase, QObject *parent)
+                               TornSite site, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_settings(settings)
     , m_opener(opener)
-    , m_gameSiteBase(std::move(gameSiteBase)) {}
+    , m_site(std::move(site)) {}
 
 void FeedbackPrompt::loadFeedbackState() {
     AppFeedbackState fresh;
@@ -49,7 +49,7 @@ void FeedbackPrompt::recordAnswer() {
 
 void FeedbackPrompt::feedbackRespondedPositive() {
     recordAnswer();
-    const QUrl url = feedbackThreadURL(m_gameSiteBase);
+    const QUrl url = feedbackThreadURL(m_site);
     if (url.isValid())
         m_opener.open(url);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/api/tornsite.h"
+
 #include "core/model/appfeedbackstate.h"
 
 #include <QObject>
@@ -18,8 +20,8 @@ class FeedbackPrompt final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FeedbackPrompt)
 public:
-    FeedbackPrompt(const Clock &clock, SettingsStore &settings, UrlOpener &opener,
-                   QUrl gameSiteBase, QObject *parent = nullptr);
+    FeedbackPrompt(const Clock &clock, SettingsStore &settings, UrlOpener &opener, TornSite site,
+                   QObject *parent = nullptr);
 
     const std::optional<AppFeedbackState> &feedbackState() const { return m_state; }
     bool showFeedbackPrompt() const { return m_show; }
@@ -43,7 +45,7 @@ private:
     const Clock &m_clock;
     SettingsStore &m_settings;
     UrlOpener &m_opener;
-    QUrl m_gameSiteBase;
+    TornSite m_site;
     std::optional<AppFeedbackState> m_state;
     bool m_show = false;
 };

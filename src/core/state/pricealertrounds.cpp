@@ -13,13 +13,13 @@
 namespace quillmere {
 
 PriceAlertRounds::PriceAlertRounds(Watchlist &watchlist, Notifier &notifier,
-                                   SettingsStore &settings, const QUrl &gameSiteBase, Delay delay,
+                                   SettingsStore &settings, TornSite site, Delay delay,
                                    QObject *parent)
     : QObject(parent)
     , m_watchlist(watchlist)
     , m_notifier(notifier)
     , m_settings(settings)
-    , m_gameSiteBase(gameSiteBase)
+    , m_site(std::move(site))
     , m_delay(std::move(delay)) {
     if (!m_delay) {
         m_delay = [this](std::chrono::milliseconds wait, std::function<void()> then) {
@@ -103,7 +103,7 @@ void PriceAlertRounds::fetchNext(quint64 generation, QList<qint64> remaining) {
 }
 
 void PriceAlertRounds::postAlert(const WatchlistItem &item) {
-    const auto page = TornSite(m_gameSiteBase).marketItem(item.id);
+    const auto page = m_site.marketItem(item.id);
     qCInfo(lcAppState, "Price alert for item %lld", static_cast<long long>(item.id));
     m_notifier.sendOpening(priceAlertTitle(item), priceAlertBody(item),
                            NotificationType::priceAlert, page.value_or(QUrl()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/api/tornsite.h"
+
 #include <QList>
 #include <QObject>
 #include <QUrl>
@@ -30,7 +32,7 @@ public:
 
     // Without a delay, Qt's single-shot timers are used.
     PriceAlertRounds(Watchlist &watchlist, Notifier &notifier, SettingsStore &settings,
-                     const QUrl &gameSiteBase, Delay delay = {}, QObject *parent = nullptr);
+                     TornSite site, Delay delay = {}, QObject *parent = nullptr);
 
     // Rounds are being scheduled (alerts on and a target set).
     bool isActive() const { return m_active; }
@@ -46,7 +48,7 @@ private:
     Watchlist &m_watchlist;
     Notifier &m_notifier;
     SettingsStore &m_settings;
-    QUrl m_gameSiteBase;
+    TornSite m_site;
     Delay m_delay;
     bool m_active = false;
     bool m_roundRunning = false;

@@ -5,19 +5,19 @@
 
 namespace quillmere {
 
-ShortcutsManager::ShortcutsManager(SettingsStore &settings, UrlOpener &opener, QUrl gameSiteBase,
+ShortcutsManager::ShortcutsManager(SettingsStore &settings, UrlOpener &opener, TornSite site,
                                    QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_opener(opener)
-    , m_gameSiteBase(std::move(gameSiteBase)) {
+    , m_site(std::move(site)) {
     loadShortcuts();
 }
 
 void ShortcutsManager::loadShortcuts() {
-    m_shortcuts = m_settings.loadOrDefault(keys::customShortcuts, decodeKeyboardShortcutList,
-                                           KeyboardShortcut::defaults(m_gameSiteBase),
-                                           encodeKeyboardShortcutList);
+    m_shortcuts =
+        m_settings.loadOrDefault(keys::customShortcuts, decodeKeyboardShortcutList,
+                                 KeyboardShortcut::defaults(m_site), encodeKeyboardShortcutList);
     Q_EMIT shortcutsChanged();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/api/tornsite.h"
+
 #include "core/model/keyboardshortcut.h"
 
 #include <QList>
@@ -17,7 +19,7 @@ class ShortcutsManager final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ShortcutsManager)
 public:
-    ShortcutsManager(SettingsStore &settings, UrlOpener &opener, QUrl gameSiteBase,
+    ShortcutsManager(SettingsStore &settings, UrlOpener &opener, TornSite site,
                      QObject *parent = nullptr);
 
     const QList<KeyboardShortcut> &shortcuts() const { return m_shortcuts; }
@@ -32,7 +34,7 @@ Q_SIGNALS:
 private:
     SettingsStore &m_settings;
     UrlOpener &m_opener;
-    QUrl m_gameSiteBase;
+    TornSite m_site;
     QList<KeyboardShortcut> m_shortcuts;
 };
 

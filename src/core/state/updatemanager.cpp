@@ -23,10 +23,7 @@ UpdateManager::UpdateManager(NetworkSession &session, AppConfig config, LineSink
 
 void UpdateManager::checkForUpdates(const QString &currentVersion,
                                     std::function<void(std::optional<GitHubRelease>)> done) {
-    const QUrl url(m_config.releaseApiBase.toString(QUrl::FullyEncoded) + QStringLiteral("repos/") +
-                       m_config.githubOwner + QLatin1Char('/') + m_config.githubRepo +
-                       QStringLiteral("/releases/latest"),
-                   QUrl::StrictMode);
+    const QUrl url = m_config.latestReleaseFeed();
     if (!url.isValid() || url.scheme().isEmpty()) {
         done(std::nullopt);
         return;

@@ -23,13 +23,13 @@ const QString interfaceName = QStringLiteral("org.freedesktop.Notifications");
 } // namespace
 
 DBusNotifier::DBusNotifier(const QDBusConnection &bus, UrlOpener &opener, const Clock &clock,
-                           const QUrl &gameSiteBase, const QString &stateDir, SoundHook playSound,
+                           TornSite site, const QString &stateDir, SoundHook playSound,
                            LineWriter writeLine, QObject *parent)
     : QObject(parent)
     , m_bus(bus)
     , m_opener(opener)
     , m_clock(clock)
-    , m_gameSiteBase(gameSiteBase)
+    , m_site(std::move(site))
     , m_playSound(std::move(playSound))
     , m_writeLine(std::move(writeLine))
     , m_scheduler(clock, stateDir + QStringLiteral("/pending-alerts.json"))
@@ -261,7 +261,7 @@ void DBusNotifier::onActionInvoked(uint id, const QString &actionKey, const QDBu
         return;
     }
     const QUrl own = m_pagesById.value(id);
-    m_opener.open(own.isValid() ? own : pageForNotificationType(shown->type, m_gameSiteBase));
+    m_opener.open(own.isValid() ? own : pageForNotificationType(shown->type, m_site));
 }
 
 void DBusNotifier::snooze(const DeliveredNotification &shown) {

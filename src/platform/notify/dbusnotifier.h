@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api/tornsite.h"
 #include "core/services/notifier.h"
 #include "platform/notify/alertscheduler.h"
 #include "platform/notify/deliverednotifications.h"
@@ -38,9 +39,9 @@ public:
 
     // `stateDir` holds the pending alerts and the shown notifications ($XDG_STATE_HOME/quillmere
     // in the app).
-    DBusNotifier(const QDBusConnection &bus, UrlOpener &opener, const Clock &clock,
-                 const QUrl &gameSiteBase, const QString &stateDir, SoundHook playSound,
-                 LineWriter writeLine = printLine, QObject *parent = nullptr);
+    DBusNotifier(const QDBusConnection &bus, UrlOpener &opener, const Clock &clock, TornSite site,
+                 const QString &stateDir, SoundHook playSound, LineWriter writeLine = printLine,
+                 QObject *parent = nullptr);
     ~DBusNotifier() override;
 
     void requestPermission(std::function<void()> done) override;
@@ -107,7 +108,7 @@ private:
     QDBusConnection m_bus;
     UrlOpener &m_opener;
     const Clock &m_clock;
-    QUrl m_gameSiteBase;
+    TornSite m_site;
     SoundHook m_playSound;
     LineWriter m_writeLine;
     AlertScheduler m_scheduler;

@@ -33,7 +33,7 @@ ActionButton *shortcutButton(const PageShortcut &shortcut, ActionButton::Size si
     auto *button = new ActionButton(shortcut.title, shortcut.symbol, shortcut.color, size, parent);
     button->setObjectName(shortcut.objectName);
     button->setCursor(Qt::PointingHandCursor);
-    const QString page = context.site.pageText(shortcut.page);
+    const std::optional<QUrl> page = shortcut.page;
     UrlOpener *opener = &context.opener;
     QObject::connect(button, &ActionButton::clicked, button,
                      [opener, page] { openIfValid(*opener, page); });

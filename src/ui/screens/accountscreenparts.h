@@ -5,6 +5,9 @@
 
 #include <QList>
 #include <QString>
+#include <QUrl>
+
+#include <optional>
 
 class QVBoxLayout;
 class QWidget;
@@ -13,12 +16,12 @@ namespace quillmere {
 
 struct ScreenContext;
 
-// A game page one button opens: the path after the site root.
+// A game page one button opens.
 struct PageShortcut {
     QString title;
     QString symbol;
     NamedColor color;
-    QString page;
+    std::optional<QUrl> page;
     QString objectName;
 };
 

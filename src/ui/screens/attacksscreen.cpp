@@ -1,5 +1,6 @@
 #include "ui/screens/attacksscreen.h"
 
+#include "core/api/tornsite.h"
 #include "core/state/appstate.h"
 #include "core/util/accountformat.h"
 #include "core/util/clock.h"
@@ -28,11 +29,11 @@ AttacksScreen::AttacksScreen(const ScreenContext &context, QWidget *parent)
     column->addWidget(shortcutRow(
         {
             {QStringLiteral("Attack"), QStringLiteral("bolt.fill"), NamedColor::red,
-             QStringLiteral("loader.php?sid=attack&user2ID="), QStringLiteral("attackButton")},
+             m_context.site.attack(), QStringLiteral("attackButton")},
             {QStringLiteral("Hospital"), QStringLiteral("cross.case.fill"), NamedColor::pink,
-             QStringLiteral("hospitalview.php"), QStringLiteral("hospitalButton")},
+             m_context.site.hospital(), QStringLiteral("hospitalButton")},
             {QStringLiteral("Bounties"), QStringLiteral("target"), NamedColor::purple,
-             QStringLiteral("bounties.php"), QStringLiteral("bountiesButton")},
+             m_context.site.bounties(), QStringLiteral("bountiesButton")},
         },
         m_context, this));
     column->addStretch(1);
@@ -148,8 +149,7 @@ void AttacksScreen::updateAttacks() {
 
 void AttacksScreen::openOpponent(const AttackRow &row) {
     if (const auto id = row.opponentId())
-        openIfValid(m_context.opener, m_context.site.pageText(QStringLiteral("profiles.php?XID=") +
-                                                              QString::number(*id)));
+        openIfValid(m_context.opener, m_context.site.profile(*id));
 }
 
 } // namespace quillmere

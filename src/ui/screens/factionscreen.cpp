@@ -1,7 +1,7 @@
 #include "ui/screens/factionscreen.h"
 
+#include "core/api/tornsite.h"
 #include "core/model/chainbonus.h"
-
 #include "core/state/appstate.h"
 #include "core/util/accountformat.h"
 #include "core/util/clock.h"
@@ -28,12 +28,11 @@ FactionScreen::FactionScreen(const ScreenContext &context, QWidget *parent)
     column->addWidget(shortcutRow(
         {
             {QStringLiteral("Faction"), QStringLiteral("person.3.fill"), NamedColor::blue,
-             QStringLiteral("factions.php?step=your"), QStringLiteral("factionButton")},
+             m_context.site.ownFaction(), QStringLiteral("factionButton")},
             {QStringLiteral("Wars"), QStringLiteral("flame.fill"), NamedColor::red,
-             QStringLiteral("factions.php?step=your#/tab=wars"), QStringLiteral("warsButton")},
+             m_context.site.factionWars(), QStringLiteral("warsButton")},
             {QStringLiteral("OC"), QStringLiteral("briefcase.fill"), NamedColor::orange,
-             QStringLiteral("factions.php?step=your#/tab=crimes"),
-             QStringLiteral("organizedCrimesButton")},
+             m_context.site.factionCrimes(), QStringLiteral("organizedCrimesButton")},
         },
         m_context, this));
     column->addStretch(1);
@@ -110,13 +109,11 @@ QWidget *FactionScreen::buildArmoryCard() {
     grid->setVerticalSpacing(8);
     const QList<PageShortcut> armory{
         {QStringLiteral("Xanax"), QStringLiteral("pills.fill"), NamedColor::blue,
-         QStringLiteral("factions.php?step=your#/tab=armoury&start=0&sub=donate"),
-         QStringLiteral("armoryXanaxButton")},
+         m_context.site.factionArmouryDonations(), QStringLiteral("armoryXanaxButton")},
         {QStringLiteral("Refill"), QStringLiteral("drop.fill"), NamedColor::cyan,
-         QStringLiteral("factions.php?step=your#/tab=armoury"),
-         QStringLiteral("armoryRefillButton")},
+         m_context.site.factionArmoury(), QStringLiteral("armoryRefillButton")},
         {QStringLiteral("SED"), QStringLiteral("syringe.fill"), NamedColor::green,
-         QStringLiteral("factions.php?step=your#/tab=armoury"), QStringLiteral("armorySedButton")},
+         m_context.site.factionArmoury(), QStringLiteral("armorySedButton")},
     };
     for (int i = 0; i < armory.size(); ++i) {
         grid->addWidget(shortcutButton(armory[i], ActionButton::Size::compact, m_context, card), 0,

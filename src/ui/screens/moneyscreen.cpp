@@ -1,5 +1,6 @@
 #include "ui/screens/moneyscreen.h"
 
+#include "core/api/tornsite.h"
 #include "core/state/appstate.h"
 #include "core/util/accountformat.h"
 #include "ui/screens/accountscreenparts.h"
@@ -103,11 +104,11 @@ MoneyScreen::MoneyScreen(const ScreenContext &context, QWidget *parent)
     column->addWidget(shortcutRow(
         {
             {QStringLiteral("Send Money"), QStringLiteral("paperplane.fill"), NamedColor::blue,
-             QStringLiteral("sendcash.php"), QStringLiteral("sendMoneyButton")},
+             m_context.site.sendMoney(), QStringLiteral("sendMoneyButton")},
             {QStringLiteral("Bazaar"), QStringLiteral("cart.fill"), NamedColor::orange,
-             QStringLiteral("bazaar.php"), QStringLiteral("bazaarButton")},
+             m_context.site.bazaar(), QStringLiteral("bazaarButton")},
             {QStringLiteral("Bank"), QStringLiteral("building.columns.fill"), NamedColor::purple,
-             QStringLiteral("bank.php"), QStringLiteral("bankButton")},
+             m_context.site.bank(), QStringLiteral("bankButton")},
         },
         m_context, this));
     column->addStretch(1);

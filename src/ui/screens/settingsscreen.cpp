@@ -1,10 +1,12 @@
 #include "ui/screens/settingsscreen.h"
 
+#include "core/api/tornsite.h"
 #include "core/model/appearancemode.h"
 #include "core/model/preferredbrowser.h"
 #include "core/services/loginitem.h"
 #include "core/settings/alertswitch.h"
 #include "core/settings/apikeystore.h"
+#include "core/settings/appconfig.h"
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
 #include "ui/screens/creditsinfo.h"
@@ -216,9 +218,8 @@ QWidget *SettingsScreen::buildKeyBlock() {
 
     auto *getKey = new LinkButton(QStringLiteral("Get API Key from Torn"), block);
     getKey->setObjectName(QStringLiteral("getApiKeyLinkButton"));
-    connect(getKey, &SymbolButton::clicked, this, [this] {
-        openWithDefaultHandler(m_context.site.page(QStringLiteral("preferences.php#tab=api")));
-    });
+    connect(getKey, &SymbolButton::clicked, this,
+            [this] { openWithDefaultHandler(m_context.site.apiKeyPreferences()); });
     layout->addWidget(getKey, 0, Qt::AlignHCenter);
     return block;
 }
@@ -270,7 +271,7 @@ QWidget *SettingsScreen::buildDisclosure() {
         new LinkButton(QStringLiteral("View Torn API Terms of Service"), m_disclosureContent);
     terms->setObjectName(QStringLiteral("apiTermsLinkButton"));
     connect(terms, &SymbolButton::clicked, this,
-            [this] { openWithDefaultHandler(m_context.site.page(QStringLiteral("api.html"))); });
+            [this] { openWithDefaultHandler(m_context.site.apiDocumentation()); });
     content->addWidget(terms, 0, Qt::AlignLeft);
     layout->addWidget(m_disclosureContent);
 
@@ -480,9 +481,7 @@ QWidget *SettingsScreen::buildFooter() {
     auto *githubLink = new LinkButton(QStringLiteral("View on GitHub"), footer);
     githubLink->setObjectName(QStringLiteral("githubLinkButton"));
     connect(githubLink, &SymbolButton::clicked, this, [this] {
-        const AppConfig &config = m_context.config;
-        openWithDefaultHandler(QStringLiteral("https://github.com/") + config.githubOwner +
-                               QLatin1Char('/') + config.githubRepo);
+        openWithDefaultHandler(std::optional<QUrl>(m_context.config.repositoryPage()));
     });
     github->addWidget(githubLink);
     row->addLayout(github);

@@ -319,7 +319,7 @@ SymbolButton &StatusScreen::messagesButton() {
     m_messagesButton->setCornerRadius(6);
     m_messagesButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(m_messagesButton, &SymbolButton::clicked, this, [this] {
-        if (const auto url = m_context.site.page(QStringLiteral("messages.php")))
+        if (const auto url = m_context.site.messages())
             m_context.opener.open(*url);
     });
     m_messagesSlot->addWidget(m_messagesButton, 0, Qt::AlignLeft);

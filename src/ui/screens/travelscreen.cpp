@@ -25,8 +25,6 @@ namespace quillmere {
 namespace {
 
 constexpr int defaultPadding = 16;
-const QString travelAgencyPage = QStringLiteral("travelagency.php");
-const QString itemMarketPage = QStringLiteral("page.php?sid=ItemMarket");
 
 int symbolSizeFor(FontRole role) {
     return quillmere::font(role).pixelSize();
@@ -112,8 +110,8 @@ TravelScreen::TravelScreen(const ScreenContext &context, QWidget *parent)
     sync();
 }
 
-void TravelScreen::openPage(const QString &path) {
-    if (const auto url = m_context.site.page(path))
+void TravelScreen::openPage(const std::optional<QUrl> &url) {
+    if (url)
         m_context.opener.open(*url);
 }
 
@@ -146,7 +144,8 @@ QWidget *TravelScreen::buildAbroadCard() {
     back->setCornerRadius(8);
     back->setPadding({8, 8, 8, 8});
     back->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(back, &SymbolButton::clicked, this, [this] { openPage(travelAgencyPage); });
+    connect(back, &SymbolButton::clicked, this,
+            [this] { openPage(m_context.site.travelAgency()); });
     layout->addWidget(back);
     return m_abroadCard;
 }
@@ -171,7 +170,8 @@ QWidget *TravelScreen::buildQuickTravel() {
     m_returnHome->addToFace(
         faceLabel(QStringLiteral("Return Home"), FontRole::caption, std::nullopt, m_returnHome));
     m_returnHome->faceLayout()->addStretch(1);
-    connect(m_returnHome, &TileButton::clicked, this, [this] { openPage(travelAgencyPage); });
+    connect(m_returnHome, &TileButton::clicked, this,
+            [this] { openPage(m_context.site.travelAgency()); });
     column->addWidget(m_returnHome);
 
     m_destinationGrid = new QWidget(m_quickTravel);
@@ -207,7 +207,8 @@ QWidget *TravelScreen::buildQuickTravel() {
         button->addToFace(faceLabel(flight, FontRole::caption2, NamedColor::secondary, button));
         button->setToolTip(name + QLatin1Char(' ') + flight);
         // Every destination is booked on the same page, which asks where to.
-        connect(button, &TileButton::clicked, this, [this] { openPage(travelAgencyPage); });
+        connect(button, &TileButton::clicked, this,
+                [this] { openPage(m_context.site.travelAgency()); });
         grid->addWidget(button, index / 2, index % 2);
         ++index;
     }
@@ -250,10 +251,11 @@ QWidget *TravelScreen::buildQuickActions() {
         const char *symbol;
         const char *text;
         const char *objectName;
-        QString page;
+        std::optional<QUrl> page;
     } actions[] = {
-        {"airplane.departure", "Travel Agency", "travelAgencyButton", travelAgencyPage},
-        {"storefront", "Abroad", "abroadMarketButton", itemMarketPage},
+        {"airplane.departure", "Travel Agency", "travelAgencyButton",
+         m_context.site.travelAgency()},
+        {"storefront", "Abroad", "abroadMarketButton", m_context.site.itemMarket()},
     };
     for (const auto &action : actions) {
         auto *button = new SymbolButton(QString::fromLatin1(action.text), section);
@@ -264,7 +266,7 @@ QWidget *TravelScreen::buildQuickActions() {
         button->setFill(ThemeFill::tint(NamedColor::accent, TintRole::softFill));
         button->setCornerRadius(6);
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        const QString page = action.page;
+        const std::optional<QUrl> page = action.page;
         connect(button, &SymbolButton::clicked, this, [this, page] { openPage(page); });
         row->addWidget(button, 1);
     }

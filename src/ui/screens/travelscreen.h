@@ -3,7 +3,10 @@
 #include "ui/screens/screencontext.h"
 
 #include <QList>
+#include <QUrl>
 #include <QWidget>
+
+#include <optional>
 
 class QVBoxLayout;
 
@@ -39,7 +42,7 @@ private:
     void sync();
     void syncCountdown();
     void syncAlerts();
-    void openPage(const QString &path);
+    void openPage(const std::optional<QUrl> &url);
 
     ScreenContext m_context;
     FitScrollArea *m_scroll = nullptr;

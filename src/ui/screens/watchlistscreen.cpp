@@ -1,5 +1,6 @@
 #include "ui/screens/watchlistscreen.h"
 
+#include "core/api/tornsite.h"
 #include "core/services/urlopener.h"
 #include "core/state/appstate.h"
 #include "core/state/watchlist.h"
@@ -60,9 +61,9 @@ WatchlistScreen::WatchlistScreen(const ScreenContext &context, QWidget *parent)
     column->addWidget(shortcutRow(
         {
             {QStringLiteral("Item Market"), QStringLiteral("bag.fill"), NamedColor::blue,
-             QStringLiteral("page.php?sid=ItemMarket"), QStringLiteral("itemMarketButton")},
+             m_context.site.itemMarket(), QStringLiteral("itemMarketButton")},
             {QStringLiteral("Points"), QStringLiteral("star.fill"), NamedColor::orange,
-             QStringLiteral("pmarket.php"), QStringLiteral("pointsMarketButton")},
+             m_context.site.pointsMarket(), QStringLiteral("pointsMarketButton")},
         },
         m_context, this));
     column->addStretch(1);
