@@ -90,7 +90,15 @@ private Q_SLOTS:
         const QJsonObject o = QJsonDocument::fromJson(run.out).object();
         QVERIFY2(!o.isEmpty(), run.out.constData());
 
-        QVERIFY(o.value(QStringLiteral("errorMsg")).isNull());
+        QVERIFY(o.value(QStringLiteral("error")).isNull());
+        // The status record's members, under its names, and the check's own beside them.
+        for (const char *member :
+             {"name", "playerId", "bars", "cooldowns", "travel", "status", "chain",
+              "unreadMessages", "lastUpdated", "error", "apiRequestsLastMinute", "money",
+              "battleStats", "recentAttacks", "faction", "keyNotice"})
+            QVERIFY2(o.contains(QLatin1String(member)), member);
+        for (const char *other : {"errorMsg", "unreadMessagesCount", "menuBar"})
+            QVERIFY2(!o.contains(QLatin1String(other)), other);
         QCOMPARE(o.value(QStringLiteral("name")).toString(), QStringLiteral("microdust"));
         QCOMPARE(o.value(QStringLiteral("playerId")).toInteger(), 2587304);
         const QJsonObject energy =
@@ -104,25 +112,13 @@ private Q_SLOTS:
                  12120);
         const QJsonObject travel = o.value(QStringLiteral("travel")).toObject();
         QCOMPARE(travel.value(QStringLiteral("destination")).toString(), QStringLiteral("Torn"));
-        QCOMPARE(travel.value(QStringLiteral("isTraveling")).toBool(), false);
-        QCOMPARE(travel.value(QStringLiteral("isAbroad")).toBool(), false);
+        QCOMPARE(travel.value(QStringLiteral("secondsLeft")).toInteger(), 0);
         const QJsonObject status = o.value(QStringLiteral("status")).toObject();
         QCOMPARE(status.value(QStringLiteral("state")).toString(), QStringLiteral("Okay"));
-        QCOMPARE(status.value(QStringLiteral("isOkay")).toBool(), true);
-        QVERIFY(o.value(QStringLiteral("chain")).isObject());
-        QVERIFY(o.value(QStringLiteral("unreadMessagesCount")).isDouble());
-
-        const QJsonArray events = o.value(QStringLiteral("recentEvents")).toArray();
-        QVERIFY(!events.isEmpty() && events.size() <= 5);
-        for (qsizetype i = 1; i < events.size(); ++i) {
-            QVERIFY(events[i - 1].toObject().value(QStringLiteral("timestamp")).toInteger() >=
-                    events[i].toObject().value(QStringLiteral("timestamp")).toInteger());
-        }
-        for (const auto &event : events)
-            QVERIFY(!event.toObject()
-                         .value(QStringLiteral("text"))
-                         .toString()
-                         .contains(QLatin1Char('<')));
+        QVERIFY(status.value(QStringLiteral("secondsLeft")).isDouble());
+        QVERIFY(
+            o.value(QStringLiteral("chain")).toObject().contains(QStringLiteral("secondsLeft")));
+        QVERIFY(o.value(QStringLiteral("unreadMessages")).isDouble());
 
         const QJsonObject money = o.value(QStringLiteral("money")).toObject();
         QCOMPARE(money.value(QStringLiteral("cash")).toInteger(), 4421187);
@@ -135,10 +131,20 @@ private Q_SLOTS:
         const QJsonObject faction = o.value(QStringLiteral("faction")).toObject();
         QCOMPARE(faction.value(QStringLiteral("name")).toString(), QStringLiteral("Faction"));
         QCOMPARE(faction.value(QStringLiteral("factionId")).toInteger(), 1);
+        const QJsonObject chain = faction.value(QStringLiteral("chain")).toObject();
+        for (const char *member : {"current", "maximum", "secondsLeft", "cooldownSecondsLeft"})
+            QVERIFY2(chain.contains(QLatin1String(member)), member);
+    }
 
-        const QJsonObject menuBar = o.value(QStringLiteral("menuBar")).toObject();
-        QVERIFY(menuBar.value(QStringLiteral("text")).isNull());
-        QCOMPARE(menuBar.value(QStringLiteral("symbol")).toString(), QStringLiteral("bolt"));
+    // The plain check prints the status summary, never an internal symbol name.
+    void textSummaryOfAGoodReply() {
+        writePlainKey(QStringLiteral("TESTKEYCHECK0001"));
+        const CheckRun run = runCheck({QStringLiteral("--check")});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY2(run.out.startsWith("microdust [2587304]\n"), run.out.constData());
+        QVERIFY2(run.out.contains("\nEnergy: 125/150"), run.out.constData());
+        QVERIFY2(run.out.contains("\nFaction: Faction\n"), run.out.constData());
+        QVERIFY2(!run.out.contains("Menu bar") && !run.out.contains("bolt"), run.out.constData());
     }
 
     void failureExitsOneWithTheError() {
@@ -148,10 +154,9 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("HTTP Error: 502"), run.err.constData());
         const QJsonObject o = QJsonDocument::fromJson(run.out).object();
-        QCOMPARE(o.value(QStringLiteral("errorMsg")).toString(), QStringLiteral("HTTP Error: 502"));
+        QCOMPARE(o.value(QStringLiteral("error")).toString(), QStringLiteral("HTTP Error: 502"));
         QVERIFY(o.value(QStringLiteral("name")).isNull());
-        QVERIFY(o.value(QStringLiteral("menuBar")).toObject().value(QStringLiteral("symbol")) ==
-                QJsonValue(QStringLiteral("exclamationmark.triangle.fill")));
+        QVERIFY(o.value(QStringLiteral("unreadMessages")).isNull());
     }
 
     // With no keyring on the bus the key stays in the settings file, and the check says so.

@@ -125,6 +125,8 @@ void TestStatusReport::withoutDataMembersAreNull() {
     QVERIFY(s[QStringLiteral("travel")].isNull());
     QVERIFY(s[QStringLiteral("bars")][QStringLiteral("energy")].isNull());
     QVERIFY(s[QStringLiteral("lastUpdated")].isNull());
+    QVERIFY(s[QStringLiteral("cooldowns")].isNull());
+    QVERIFY(s[QStringLiteral("unreadMessages")].isNull());
     QCOMPARE(s[QStringLiteral("error")].toString(), QStringLiteral("API Key required"));
     QVERIFY(!s.contains(QStringLiteral("apiRequestsLastMinute")));
     const QJsonObject bar = waybarJson(s);

@@ -1,5 +1,6 @@
 #include "core/state/statusreport.h"
 
+#include "core/state/appstate.h"
 #include "core/state/menubarlabel.h"
 
 #include <QJsonArray>
@@ -128,12 +129,18 @@ QJsonObject statusJson(const StatusInputs &inputs, const QDateTime &now) {
         out.insert(QStringLiteral("chain"), QJsonValue());
     }
 
-    out.insert(QStringLiteral("unreadMessages"), data ? data->unreadMessagesCount() : 0);
+    out.insert(QStringLiteral("unreadMessages"),
+               data ? QJsonValue(data->unreadMessagesCount()) : QJsonValue());
     out.insert(QStringLiteral("lastUpdated"), isoOrNull(inputs.lastUpdated));
     out.insert(QStringLiteral("error"), inputs.error ? QJsonValue(*inputs.error) : QJsonValue());
     if (inputs.apiRequestsLastMinute)
         out.insert(QStringLiteral("apiRequestsLastMinute"), *inputs.apiRequestsLastMinute);
     return out;
+}
+
+StatusInputs statusInputsOf(const AppState &state) {
+    return StatusInputs{state.data(), state.lastFetchTime(), state.lastUpdated(), state.errorMsg(),
+                        state.apiRequestsLastMinute()};
 }
 
 QJsonObject waybarJson(const QJsonObject &status) {

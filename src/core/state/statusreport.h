@@ -10,6 +10,8 @@
 
 namespace quillmere {
 
+class AppState;
+
 // What other programs (panels, scripts) are told about the player. Every "seconds" value is
 // counted from `fetchTime`, the instant the reply was received, to `now`.
 struct StatusInputs {
@@ -20,7 +22,12 @@ struct StatusInputs {
     std::optional<int> apiRequestsLastMinute;
 };
 
+// The status record every presenter shows: `--status` (text, JSON, waybar), the D-Bus
+// Status() and `--check`, which adds its own members beside these. Every member is null until
+// known.
 QJsonObject statusJson(const StatusInputs &inputs, const QDateTime &now);
+// The inputs as the state object holds them now.
+StatusInputs statusInputsOf(const AppState &state);
 // One line for a waybar custom module: text, tooltip, class and percentage.
 QJsonObject waybarJson(const QJsonObject &status);
 // A few lines for a person at a terminal.

@@ -42,9 +42,7 @@ StatusService::~StatusService() {
 }
 
 QJsonObject StatusService::report() const {
-    const StatusInputs inputs{m_state.data(), m_state.lastFetchTime(), m_state.lastUpdated(),
-                              m_state.errorMsg(), m_state.apiRequestsLastMinute()};
-    return statusJson(inputs, m_clock.now());
+    return statusJson(statusInputsOf(m_state), m_clock.now());
 }
 
 QString StatusService::Status() const {
