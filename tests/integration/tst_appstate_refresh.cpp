@@ -49,6 +49,9 @@ private Q_SLOTS:
     void factionNeedsOkReplyWithId_data();
     void factionNeedsOkReplyWithId();
     void factionErrorKeepsPreviousFaction();
+    void profileDecidesTheFactionRequest_data();
+    void profileDecidesTheFactionRequest();
+    void factionNumberedZeroIsNoFaction();
     void overtakenReplyIsDropped_data();
     void overtakenReplyIsDropped();
     void olderSuccessAppliesWhenNothingNewerWas();
@@ -339,6 +342,60 @@ void TestAppStateRefresh::factionErrorKeepsPreviousFaction() {
     QVERIFY(h.refresh());
     QCOMPARE(state.factionData(), faction);
     QVERIFY(!state.errorMsg().has_value());
+}
+
+void TestAppStateRefresh::profileDecidesTheFactionRequest_data() {
+    QTest::addColumn<QByteArray>("profileFaction");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("member") << QByteArray(R"("faction":{"faction_id":33007,"faction_name":"HAKA"})")
+                            << true;
+    // What the game sends for a player outside any faction.
+    QTest::newRow("outside")
+        << QByteArray(R"("faction":{"position":"None","faction_id":0,"days_in_faction":0,)"
+                      R"("faction_name":"None","faction_tag":"None"})")
+        << false;
+    QTest::newRow("profile silent") << QByteArray(R"("gender":"Male")") << true;
+    QTest::newRow("faction id as text") << QByteArray(R"("faction":{"faction_id":"0"})") << true;
+}
+
+void TestAppStateRefresh::profileDecidesTheFactionRequest() {
+    QFETCH(QByteArray, profileFaction);
+    QFETCH(bool, asked);
+    AppStateHarness h;
+    // First a member with a faction on show, then the reply under test.
+    h.server.enqueueReply(userPath,
+                          LoopbackReply::json(R"({"player_id":42,"faction":{"faction_id":1}})"));
+    h.server.setReply(userPath, LoopbackReply::json("{\"player_id\":42," + profileFaction + "}"));
+    h.server.setReply(factionPath, LoopbackReply::fixture(QStringLiteral("faction-basic.json")));
+    AppState &state = h.makeState();
+    QVERIFY(h.refresh());
+    QVERIFY(state.factionData().has_value());
+    QSignalSpy changed(&state, &AppState::factionDataChanged);
+    const int requestsBefore = state.apiRequestsLastMinute();
+    QVERIFY(h.refresh());
+    QVERIFY(h.refresh());
+    QCOMPARE(h.server.requestsFor(factionPath).size(), asked ? 3 : 1);
+    QCOMPARE(state.apiRequestsLastMinute() - requestsBefore, asked ? 4 : 2);
+    QCOMPARE(state.isOutsideFaction(), !asked);
+    QCOMPARE(state.factionData().has_value(), asked);
+    // Leaving is published once, however many polls say it again.
+    QCOMPARE(changed.count(), asked ? 0 : 1);
+    QVERIFY(!state.errorMsg().has_value());
+}
+
+void TestAppStateRefresh::factionNumberedZeroIsNoFaction() {
+    AppStateHarness h;
+    h.server.setReply(userPath, LoopbackReply::json(energyReply(100)));
+    h.server.enqueueReply(factionPath, LoopbackReply::json(R"({"ID":0,"name":"","respect":0})"));
+    h.server.setReply(factionPath, LoopbackReply::fixture(QStringLiteral("faction-basic.json")));
+    AppState &state = h.makeState();
+    QVERIFY(h.refresh());
+    QVERIFY(state.isOutsideFaction());
+    QVERIFY(!state.factionData().has_value());
+    // Joining one later shows it.
+    QVERIFY(h.refresh());
+    QVERIFY(!state.isOutsideFaction());
+    QCOMPARE(state.factionData()->name, QStringLiteral("Faction"));
 }
 
 void TestAppStateRefresh::overtakenReplyIsDropped_data() {

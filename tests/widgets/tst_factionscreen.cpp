@@ -4,11 +4,14 @@
 #include "support/appstateharness.h"
 #include "ui/screens/factionscreen.h"
 #include "ui/widgets/actionbutton.h"
+#include "ui/widgets/linkbutton.h"
 #include "ui/widgets/roundedpanel.h"
 #include "ui/widgets/themedlabel.h"
+#include "ui/window/panelwindow.h"
 
 #include <QStandardPaths>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -24,7 +27,7 @@ struct FactionTab {
         harness.server.setReply(u"user/"_s, LoopbackReply::json(R"({"player_id":7})"));
         harness.makeState();
         screen = std::make_unique<FactionScreen>(harness.screenContext());
-        screen->show();
+        inPanel();
     }
     bool faction(const QByteArray &body) {
         harness.server.setReply(u"faction/"_s, LoopbackReply::json(body));
@@ -43,7 +46,24 @@ struct FactionTab {
     }
     QString chainTime() const { return label(u"chainTimeLabel"_s)->text(); }
     NamedColor chainColour() const { return *label(u"chainTimeLabel"_s)->colorRole(); }
+    // Lays out what the last reply changed, as the event loop would before painting.
+    void settle() {
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    // The screen as the panel holds it: as wide as the panel, and not a pixel wider.
+    QWidget &inPanel() {
+        panel = std::make_unique<QWidget>();
+        panel->setFixedWidth(PanelWindow::panelWidth);
+        auto *layout = new QVBoxLayout(panel.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(screen.get());
+        panel->show();
+        return *panel;
+    }
     AppStateHarness harness;
+    // Made before the screen so that it goes after it.
+    std::unique_ptr<QWidget> panel;
     std::unique_ptr<FactionScreen> screen;
 };
 
@@ -80,6 +100,7 @@ private Q_SLOTS:
         FactionTab tab;
         QVERIFY(tab.faction(R"({"ID":9055,"name":"Natural Selection","respect":1234567})"));
         QVERIFY(!tab.shown(u"factionLoadingLabel"_s));
+        tab.settle();
         QCOMPARE(tab.label(u"factionNameLabel"_s)->text(), u"Natural Selection"_s);
         QCOMPARE(tab.label(u"factionIdLabel"_s)->text(), u"[9055]"_s);
         QCOMPARE(tab.label(u"respectLabel"_s)->text(), u"1,234,567"_s);
@@ -200,6 +221,72 @@ private Q_SLOTS:
         tab.pass(1);
         // Still counted from the reply that is shown, not from the failed one.
         QCOMPARE(tab.chainTime(), u"2:59"_s);
+    }
+
+    void aLongNameGivesWayInsideThePanel() {
+        const QString name(72, u'W');
+        FactionTab tab;
+        QWidget &panel = *tab.panel;
+        QVERIFY(tab.faction(QStringLiteral(R"({"ID":9055,"name":"%1","respect":5,)"
+                                           R"("chain":{"current":12,"max":25,"timeout":200}})")
+                                .arg(name)
+                                .toUtf8()));
+        tab.settle();
+        QCOMPARE(tab.screen->width(), PanelWindow::panelWidth);
+        QVERIFY(tab.screen->minimumSizeHint().width() <= PanelWindow::panelWidth);
+
+        ThemedLabel *shown = tab.label(u"factionNameLabel"_s);
+        QVERIFY(shown->text().endsWith(u'\u2026'));
+        QCOMPARE(shown->fullText(), name);
+        QCOMPARE(shown->toolTip(), name);
+        QCOMPARE(shown->accessibleName(), name);
+        QVERIFY(accessibleTexts(tab.screen.get()).contains(name));
+
+        // Everything right of the name stays inside the card's padding, whole.
+        const auto right = [&](const QWidget *w) {
+            return w->mapTo(&panel, w->rect().topRight()).x();
+        };
+        const auto left = [&](const QWidget *w) { return w->mapTo(&panel, QPoint(0, 0)).x(); };
+        const int inner = PanelWindow::panelWidth - 16;
+        ThemedLabel *id = tab.label(u"factionIdLabel"_s);
+        QVERIFY(right(shown) < left(id));
+        QVERIFY2(right(id) < inner, qPrintable(QString::number(right(id))));
+        QCOMPARE(id->width(), id->sizeHint().width());
+        ThemedLabel *time = tab.label(u"chainTimeLabel"_s);
+        QVERIFY2(right(time) < inner, qPrintable(QString::number(right(time))));
+        QVERIFY(time->width() >= time->sizeHint().width());
+        for (const QString &button : {u"armorySedButton"_s, u"organizedCrimesButton"_s}) {
+            auto *b = tab.screen->findChild<ActionButton *>(button);
+            QVERIFY2(right(b) < PanelWindow::panelWidth - 16 + 1, qPrintable(button));
+        }
+        // A short name is shown whole again, with no tooltip.
+        QVERIFY(tab.faction(R"({"ID":9055,"name":"Natural Selection","respect":5})"));
+        tab.settle();
+        QCOMPARE(shown->text(), u"Natural Selection"_s);
+        QVERIFY(shown->toolTip().isEmpty());
+    }
+
+    void aPlayerOutsideAnyFaction() {
+        FactionTab tab;
+        tab.harness.server.setReply(
+            u"user/"_s, LoopbackReply::json(R"({"player_id":7,"faction":{"position":"None",)"
+                                            R"("faction_id":0,"faction_name":"None"}})"));
+        tab.harness.server.setReply(u"faction/"_s, LoopbackReply::json(factionReply(3, 10, 200)));
+        QVERIFY(tab.harness.refresh());
+        QVERIFY(tab.harness.server.requestsFor(u"faction/"_s).isEmpty());
+        QVERIFY(!tab.shown(u"factionLoadingLabel"_s));
+        QVERIFY(tab.shown(u"outsideFactionLabel"_s));
+        QCOMPARE(tab.label(u"outsideFactionLabel"_s)->text(), u"You are not in a faction"_s);
+        QCOMPARE(tab.label(u"factionNameLabel"_s)->text(), u"Faction"_s);
+        QVERIFY(!tab.shown(u"factionIdLabel"_s));
+        QVERIFY(!tab.shown(u"respectLabel"_s));
+        QVERIFY(!tab.shown(u"chainBlockWidget"_s));
+        QVERIFY(tab.shown(u"armoryCardWidget"_s));
+        QTest::mouseClick(tab.screen->findChild<LinkButton *>(u"factionListLinkButton"_s),
+                          Qt::LeftButton);
+        QCOMPARE(tab.harness.opener.opened,
+                 QList<QUrl>{QUrl(u"https://game.invalid/factions.php?step=list"_s)});
+        QCOMPARE(unreadableTexts(tab.screen.get()), QStringList());
     }
 
     void everyTextIsReadable() {

@@ -191,6 +191,7 @@ AccountDetails extractAccountDetails(const QJsonObject &reply) {
                     integerOr(reply, "speed"_L1, 0), integerOr(reply, "dexterity"_L1, 0));
 
     details.attacks = attacksFrom(reply.value("attacks"_L1));
+    details.factionId = integer(reply.value("faction"_L1).toObject().value("faction_id"_L1));
     return details;
 }
 

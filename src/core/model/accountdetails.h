@@ -97,6 +97,9 @@ struct AccountDetails {
     // Newest first. Absent when "attacks" is missing or not an object of objects; the game's
     // empty [] reads as an empty list.
     std::optional<QList<AttackResult>> attacks;
+    // The profile's faction: 0 for a player outside any faction, absent when the reply does
+    // not say.
+    std::optional<qint64> factionId;
 };
 
 // Money and stats are always built, missing members reading as 0.

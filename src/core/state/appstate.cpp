@@ -38,6 +38,7 @@ AppState::AppState(const AppServices &services, AppParts &parts, QObject *parent
     connect(refresh, &RefreshCycle::failed, this, &AppState::applyFailure);
     connect(refresh, &RefreshCycle::replyReady, this, &AppState::applyReply);
     connect(refresh, &RefreshCycle::factionReady, this, &AppState::applyFaction);
+    connect(refresh, &RefreshCycle::outsideFaction, this, &AppState::applyOutsideFaction);
     connect(refresh, &RefreshCycle::finished, this, &AppState::refreshFinished);
 
     connect(&m_services.apiKeys, &ApiKeyStore::apiKeyChanged, this, &AppState::apiKeyChanged);
@@ -199,6 +200,13 @@ void AppState::applyReply(const AppliedReply &reply) {
 }
 
 void AppState::applyFaction(const FactionData &faction) {
+    // The game's answer for a player who has left: an empty faction numbered 0.
+    if (faction.factionId == 0) {
+        applyOutsideFaction();
+        return;
+    }
+    // factionData is absent while outside, so the change below is published.
+    m_outsideFaction = false;
     // The chain countdown runs from this instant, so even an unchanged reply restarts it.
     m_factionFetchTime = m_services.clock.now();
     if (m_factionData != faction) {
@@ -206,6 +214,14 @@ void AppState::applyFaction(const FactionData &faction) {
         Q_EMIT factionDataChanged();
     }
     Q_EMIT factionFetchTimeChanged();
+}
+
+void AppState::applyOutsideFaction() {
+    if (m_outsideFaction)
+        return;
+    m_outsideFaction = true;
+    m_factionData.reset();
+    Q_EMIT factionDataChanged();
 }
 
 void AppState::updateMenuBarContent() {

@@ -66,6 +66,8 @@ public:
     const std::optional<BattleStats> &battleStats() const { return m_battleStats; }
     const std::optional<QList<AttackResult>> &recentAttacks() const { return m_recentAttacks; }
     const std::optional<FactionData> &factionData() const { return m_factionData; }
+    // The last reply said the player is in no faction; factionData is then absent.
+    bool isOutsideFaction() const { return m_outsideFaction; }
     // When the faction reply now shown arrived; its chain timeout counts from here.
     QDateTime factionFetchTime() const { return m_factionFetchTime; }
     const QList<WatchlistItem> &watchlistItems() const;
@@ -126,6 +128,7 @@ private:
     void applyFailure(const RefreshError &error);
     void applyReply(const AppliedReply &reply);
     void applyFaction(const FactionData &faction);
+    void applyOutsideFaction();
     void checkNotifications(const TornResponse &newData, const QDateTime &receivedAt);
     void updateMenuBarContent();
     void restartPollingForNewInterval();
@@ -146,6 +149,7 @@ private:
     std::optional<BattleStats> m_battleStats;
     std::optional<QList<AttackResult>> m_recentAttacks;
     std::optional<FactionData> m_factionData;
+    bool m_outsideFaction = false;
     QDateTime m_factionFetchTime;
     std::optional<GitHubRelease> m_updateAvailable;
     QDateTime m_lastFetchTime;

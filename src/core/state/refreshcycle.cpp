@@ -273,7 +273,7 @@ void RefreshCycle::handleUserReply(const NetworkResult &result, quint64 sequence
                     return;
                 }
                 handleParsedReply(parsed, sequence, receivedAt);
-                fetchFactionThenFinish(start);
+                fetchFactionThenFinish(start, parsed.details.factionId);
             });
     const bool withExcerpt = lcRefresh().isDebugEnabled();
     watcher->setFuture(QtConcurrent::run(&m_parsePool, processUserReply, result.body, withExcerpt));
@@ -332,7 +332,15 @@ void RefreshCycle::handleParsedReply(const ParsedReply &parsed, quint64 sequence
     Q_EMIT replyReady({response, parsed.details, receivedAt, clearsError});
 }
 
-void RefreshCycle::fetchFactionThenFinish(const QDateTime &start) {
+void RefreshCycle::fetchFactionThenFinish(const QDateTime &start, std::optional<qint64> factionId) {
+    if (factionId == 0) {
+        // Asking would only bring back an empty faction, at one request of every poll.
+        qCInfo(lcRefresh, "Not in a faction: no faction request");
+        Q_EMIT outsideFaction();
+        qCInfo(lcRefresh, "Data fetch completed successfully");
+        finishFetch(start);
+        return;
+    }
     const auto url = TornAPI::factionURL(m_apiBase, m_keys.apiKey());
     if (url)
         noteRequest();

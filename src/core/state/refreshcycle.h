@@ -103,6 +103,8 @@ Q_SIGNALS:
     void failed(const quillmere::RefreshError &error);
     void replyReady(const quillmere::AppliedReply &reply);
     void factionReady(const quillmere::FactionData &faction);
+    // The reply says the player is in no faction; no faction request was made.
+    void outsideFaction();
     // A refresh ended, whatever its outcome (the faction follow-up included).
     void finished();
 
@@ -115,7 +117,7 @@ private:
     void report(quint64 sequence, const RefreshError &error);
     void reportTooManyRequests(quint64 sequence, const TornError &apiError);
     bool failureIsOvertaken(quint64 sequence);
-    void fetchFactionThenFinish(const QDateTime &start);
+    void fetchFactionThenFinish(const QDateTime &start, std::optional<qint64> factionId);
     void finishFetch(const QDateTime &start);
     void noteRequest();
     void armPollTimer();

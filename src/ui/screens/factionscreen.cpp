@@ -6,7 +6,9 @@
 #include "core/util/accountformat.h"
 #include "core/util/clock.h"
 #include "ui/screens/accountscreenparts.h"
+#include "ui/screens/pagelinks.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/linkbutton.h"
 #include "ui/widgets/roundedpanel.h"
 #include "ui/widgets/symbollabel.h"
 #include "ui/widgets/themedlabel.h"
@@ -52,6 +54,8 @@ QWidget *FactionScreen::buildFactionCard() {
                       this);
     m_card->setObjectName(QStringLiteral("factionCardWidget"));
     m_card->titleLabel()->setObjectName(QStringLiteral("factionNameLabel"));
+    // A long name gives way to the ID rather than widening the panel.
+    m_card->titleLabel()->setElidedText(QStringLiteral("Faction"));
     m_id = new ThemedLabel(QString(), FontRole::caption2, NamedColor::secondary, m_card->header());
     m_id->setObjectName(QStringLiteral("factionIdLabel"));
     m_card->header()->layout()->addWidget(m_id);
@@ -60,6 +64,25 @@ QWidget *FactionScreen::buildFactionCard() {
                                 NamedColor::secondary, m_card);
     m_loading->setObjectName(QStringLiteral("factionLoadingLabel"));
     m_card->contentLayout()->addWidget(m_loading);
+
+    m_outside = new QWidget(m_card);
+    m_outside->setObjectName(QStringLiteral("outsideFactionWidget"));
+    auto *outside = new QVBoxLayout(m_outside);
+    outside->setContentsMargins(0, 0, 0, 0);
+    outside->setSpacing(4);
+    auto *notIn = new ThemedLabel(QStringLiteral("You are not in a faction"), FontRole::caption,
+                                  NamedColor::secondary, m_outside);
+    notIn->setObjectName(QStringLiteral("outsideFactionLabel"));
+    outside->addWidget(notIn);
+    auto *list = new LinkButton(QStringLiteral("Browse the faction list"), m_outside);
+    list->setObjectName(QStringLiteral("factionListLinkButton"));
+    list->setOutbound(8);
+    connect(list, &SymbolButton::clicked, this, [this] {
+        openIfValid(m_context.opener,
+                    m_context.site.page(QStringLiteral("factions.php?step=list")));
+    });
+    outside->addWidget(list, 0, Qt::AlignLeft);
+    m_card->contentLayout()->addWidget(m_outside);
 
     m_chain = new RoundedPanel(m_card);
     m_chain->setObjectName(QStringLiteral("chainBlockWidget"));
@@ -127,16 +150,19 @@ QWidget *FactionScreen::buildArmoryCard() {
 
 void FactionScreen::update() {
     const auto &faction = m_context.state.factionData();
-    m_loading->setVisible(!faction);
+    const bool outside = !faction && m_context.state.isOutsideFaction();
+    m_loading->setVisible(!faction && !outside);
+    m_outside->setVisible(outside);
     m_respectRow->setVisible(faction.has_value());
     m_id->setVisible(faction.has_value());
     if (!faction) {
-        m_card->titleLabel()->setText(QStringLiteral("Faction"));
+        m_card->titleLabel()->setElidedText(QStringLiteral("Faction"));
+        m_card->setAccessibleName(QStringLiteral("Faction"));
         m_chain->setVisible(false);
         updateChain();
         return;
     }
-    m_card->titleLabel()->setText(faction->name);
+    m_card->titleLabel()->setElidedText(faction->name);
     m_card->setAccessibleName(faction->name);
     m_id->setText(QStringLiteral("[") + QString::number(faction->factionId) + QStringLiteral("]"));
     m_respect->setText(formatNumber(faction->respect));

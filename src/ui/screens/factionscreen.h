@@ -38,6 +38,7 @@ private:
     Card *m_card = nullptr;
     ThemedLabel *m_id = nullptr;
     ThemedLabel *m_loading = nullptr;
+    QWidget *m_outside = nullptr;
     RoundedPanel *m_chain = nullptr;
     SymbolLabel *m_chainSymbol = nullptr;
     ThemedLabel *m_chainCount = nullptr;

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
 
 namespace quillmere {
 
@@ -41,8 +45,56 @@ QColor ThemedLabel::textColor() const {
     return palette().color(QPalette::Active, foregroundRole());
 }
 
+void ThemedLabel::setElidedText(const QString &text) {
+    m_elides = true;
+    m_fullText = text;
+    setAccessibleName(text);
+    applyElision();
+    updateGeometry();
+}
+
+QSize ThemedLabel::sizeHint() const {
+    const QSize hint = QLabel::sizeHint();
+    if (!m_elides)
+        return hint;
+    const QMargins margins = contentsMargins();
+    // Rounded up: a text a fraction of a pixel wider than its room is elided.
+    const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_fullText))) +
+                      margins.left() + margins.right() + 2 * margin();
+    return {width, hint.height()};
+}
+
+QSize ThemedLabel::minimumSizeHint() const {
+    if (!m_elides)
+        return QLabel::minimumSizeHint();
+    const QMargins margins = contentsMargins();
+    const int width = fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) + margins.left() +
+                      margins.right() + 2 * margin();
+    return {std::min(width, sizeHint().width()), QLabel::minimumSizeHint().height()};
+}
+
+void ThemedLabel::resizeEvent(QResizeEvent *event) {
+    QLabel::resizeEvent(event);
+    applyElision();
+}
+
+void ThemedLabel::applyElision() {
+    if (!m_elides)
+        return;
+    const int width = contentsRect().width() - 2 * margin();
+    const QString shown =
+        width > 0 ? fontMetrics().elidedText(m_fullText, Qt::ElideRight, width) : m_fullText;
+    if (shown != text())
+        setText(shown);
+    setToolTip(shown == m_fullText ? QString() : m_fullText);
+}
+
 void ThemedLabel::changeEvent(QEvent *event) {
     QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_elides) {
+        applyElision();
+        updateGeometry();
+    }
     switch (event->type()) {
     case QEvent::ParentChange:
     case QEvent::PaletteChange:

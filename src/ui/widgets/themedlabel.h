@@ -26,12 +26,22 @@ public:
     // The colour the text is drawn in right now.
     QColor textColor() const;
 
+    // One line that gives way to its neighbours and ends in "…" where it does not fit. The
+    // whole text is the tooltip (while cut short) and what screen readers read.
+    void setElidedText(const QString &text);
+    QString fullText() const { return m_elides ? m_fullText : text(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applyFont();
     void applyColor();
+    void applyElision();
 
     FontRole m_fontRole;
     QFont::Weight m_weight = QFont::Normal;
@@ -39,6 +49,8 @@ private:
     std::optional<NamedColor> m_color;
     qreal m_opacity = 1.0;
     bool m_applying = false;
+    bool m_elides = false;
+    QString m_fullText;
 };
 
 } // namespace quillmere
