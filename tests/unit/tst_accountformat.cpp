@@ -10,7 +10,6 @@
 using namespace quillmere;
 
 Q_DECLARE_METATYPE(quillmere::NamedColor)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
@@ -38,8 +37,6 @@ private Q_SLOTS:
     void chainColour();
     void chainCountdown_data();
     void chainCountdown();
-    void priceText_data();
-    void priceText();
 };
 
 void TestAccountFormat::money_data() {
@@ -54,6 +51,16 @@ void TestAccountFormat::money_data() {
     QTest::newRow("de_DE grouping") << "de_DE" << qint64(1'234'567) << "1.234.567\u00A0$";
     QTest::newRow("de_DE zero") << "de_DE" << qint64(0) << "0\u00A0$";
     QTest::newRow("fr_FR grouping") << "fr_FR" << qint64(1'234'567) << "1\u202F234\u202F567\u00A0$";
+    // No currency conventions: read as en_US, not "4421187$".
+    QTest::newRow("C") << "C" << qint64(4'421'187) << "$4,421,187";
+    QTest::newRow("POSIX") << "POSIX" << qint64(4'421'187) << "$4,421,187";
+    // A sign, never bookkeeping parentheses.
+    QTest::newRow("en_US negative") << "en_US" << qint64(-5'000) << "-$5,000";
+    QTest::newRow("C negative") << "C" << qint64(-5'000) << "-$5,000";
+    QTest::newRow("fr_FR negative") << "fr_FR" << qint64(-5'000) << "-5\u202F000\u00A0$";
+    QTest::newRow("de_DE negative") << "de_DE" << qint64(-5'000) << "-5.000\u00A0$";
+    QTest::newRow("en_US lowest") << "en_US" << std::numeric_limits<qint64>::min()
+                                  << "-$9,223,372,036,854,775,808";
 }
 
 void TestAccountFormat::money() {
@@ -203,31 +210,6 @@ void TestAccountFormat::chainCountdown() {
     chain.max = 25;
     chain.timeout = timeout;
     QCOMPARE(chainSecondsLeft(chain, received, received.addMSecs(elapsedMs)), expected);
-}
-
-void TestAccountFormat::priceText_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<std::optional<qint64>>("expected");
-    const std::optional<qint64> none;
-    QTest::newRow("digits") << "900000" << std::optional<qint64>(900'000);
-    QTest::newRow("grouped with dollar") << " $900,000 " << std::optional<qint64>(900'000);
-    QTest::newRow("thousands suffix") << "900k" << std::optional<qint64>(900'000);
-    QTest::newRow("millions with fraction") << "1.2M" << std::optional<qint64>(1'200'000);
-    QTest::newRow("billions") << "2b" << std::optional<qint64>(2'000'000'000);
-    QTest::newRow("empty") << "" << none;
-    QTest::newRow("only a suffix") << "k" << none;
-    QTest::newRow("zero") << "0" << none;
-    QTest::newRow("negative") << "-5" << none;
-    QTest::newRow("fraction without suffix") << "12.5" << none;
-    QTest::newRow("words") << "cheap" << none;
-    QTest::newRow("two points") << "1.2.3k" << none;
-    QTest::newRow("absurdly large") << "99999999999999999999" << none;
-}
-
-void TestAccountFormat::priceText() {
-    QFETCH(QString, text);
-    QFETCH(std::optional<qint64>, expected);
-    QCOMPARE(parsePriceText(text), expected);
 }
 
 QTEST_GUILESS_MAIN(TestAccountFormat)

@@ -81,6 +81,8 @@ private Q_SLOTS:
         QTest::newRow("plain figures")
             << QByteArray(R"({"player_id":1,"points":1234567,"donator":42,"cayman_bank":2500000})")
             << QStringList{u"$0"_s, u"$0"_s, u"1234567"_s, u"42"_s, u"2500000"_s};
+        QTest::newRow("cash owed") << QByteArray(R"({"player_id":1,"money_onhand":-5000})")
+                                   << QStringList{u"-$5,000"_s, u"$0"_s, u"0"_s, u"0"_s, u"0"_s};
     }
 
     void holdings() {
@@ -94,7 +96,10 @@ private Q_SLOTS:
             tab.label("pointsValueLabel")->text(), tab.label("tokensValueLabel")->text(),
             tab.label("caymanValueLabel")->text()};
         QCOMPARE(shown, expected);
-        QCOMPARE(tab.label("cashValueLabel")->colorRole(), std::optional(NamedColor::green));
+        // Money owed is red, not the green of money held.
+        const NamedColor cash =
+            tab.harness.state->moneyData()->cash < 0 ? NamedColor::red : NamedColor::green;
+        QCOMPARE(tab.label("cashValueLabel")->colorRole(), std::optional(cash));
         QVERIFY(!tab.label("vaultValueLabel")->colorRole());
     }
 

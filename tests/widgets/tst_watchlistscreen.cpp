@@ -205,25 +205,65 @@ private Q_SLOTS:
         QCOMPARE(tab.harness.state->watchlistItems().first().lowestPrice, 850'000);
     }
 
-    void pricesAreAskedForEachTimeTheTabIsShown() {
-        WatchlistTab tab({item(206, u"Xanax"_s), item(367, u"FHC"_s)});
+    void visitsAskOnlyForPricesOlderThanAMinute() {
+        const QList<qint64> ids{206, 367, 617, 370};
+        QList<WatchlistItem> stored;
+        for (qint64 id : ids)
+            stored << item(id, u"Item %1"_s.arg(id));
+        WatchlistTab tab(stored);
+        for (qint64 id : ids)
+            tab.harness.server.setReply(marketPath(id), LoopbackReply::json(market(1000 + id, 1)));
+        tab.harness.server.setReply(marketPath(370), LoopbackReply::json("{}", 429));
+        const auto requests = [&] {
+            qsizetype all = 0;
+            for (qint64 id : ids)
+                all += tab.marketRequests(id);
+            return all;
+        };
+        QSignalSpy finished(&tab.harness.parts->watchlist, &Watchlist::refreshFinished);
+        // Five quick visits, most while the first pass is still going.
+        tab.show();
+        for (int visit = 1; visit < 5; ++visit) {
+            tab.screen->hide();
+            tab.screen->show();
+        }
+        QTRY_COMPARE(finished.count(), 5);
+        QCOMPARE(requests(), 4);
+        QCOMPARE(tab.harness.state->watchlistItems().at(3).error, u"HTTP 429"_s);
+
+        // 59 seconds on, a visit still asks for nothing, the failed item included.
+        tab.harness.clock.advance(59);
+        tab.screen->hide();
+        tab.screen->show();
+        QTRY_COMPARE(finished.count(), 6);
+        QCOMPARE(requests(), 4);
+        // From a minute on, every price is asked for again.
+        tab.harness.clock.advance(1);
+        tab.screen->hide();
+        tab.screen->show();
+        QTRY_COMPARE(finished.count(), 7);
+        QCOMPARE(requests(), 8);
+        // The refresh button asks for all, however fresh.
+        QTest::mouseClick(tab.button(u"refreshPricesButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(finished.count(), 8);
+        QCOMPARE(requests(), 12);
+    }
+
+    void aPriceFromTheLastRunCountsOnTheFirstVisit() {
+        WatchlistItem fresh = item(206, u"Xanax"_s, 850'000, 1);
+        WatchlistItem old = item(367, u"FHC"_s, 9'000'000, 1);
+        // The harness's clock starts where a fresh fake clock does.
+        const QDateTime start = FakeClock().now();
+        fresh.lastUpdated = start.addSecs(-30);
+        old.lastUpdated = start.addSecs(-61);
+        WatchlistTab tab({fresh, old});
         tab.harness.server.setReply(marketPath(206), LoopbackReply::json(market(800'000, 1)));
-        tab.harness.server.setReply(marketPath(367), LoopbackReply::json(market(9'000'000, 1)));
-        QCOMPARE(tab.harness.state->watchlistItems().size(), 2);
+        tab.harness.server.setReply(marketPath(367), LoopbackReply::json(market(8'000'000, 1)));
         QSignalSpy finished(&tab.harness.parts->watchlist, &Watchlist::refreshFinished);
         tab.show();
         QVERIFY(finished.wait(5000));
-        QCOMPARE(tab.marketRequests(206), 1);
+        QCOMPARE(tab.marketRequests(206), 0);
         QCOMPARE(tab.marketRequests(367), 1);
-        tab.screen->hide();
-        tab.screen->show();
-        QVERIFY(finished.wait(5000));
-        QCOMPARE(tab.marketRequests(206), 2);
-        QCOMPARE(tab.marketRequests(367), 2);
-        // The refresh button asks once more.
-        QTest::mouseClick(tab.button(u"refreshPricesButton"_s), Qt::LeftButton);
-        QVERIFY(finished.wait(5000));
-        QCOMPARE(tab.marketRequests(206), 3);
     }
 
     void rowButtons() {
@@ -320,15 +360,57 @@ private Q_SLOTS:
         QCOMPARE(tab.harness.notifier.sent.size(), 1);
     }
 
-    void anUnreadableTargetKeepsTheEditorOpen() {
+    void typedTargetsFollowTheLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("decimal comma, en_US")
+            << u"en_US"_s << u"1,5m"_s << u"Alert at or below $1.5M"_s << QString();
+        QTest::newRow("decimal comma, de_DE")
+            << u"de_DE"_s << u"1,5m"_s << u"Alert at or below $1.5M"_s << QString();
+        QTest::newRow("grouping, de_DE")
+            << u"de_DE"_s << u"850.000"_s << u"Alert at or below $850K"_s << QString();
+        QTest::newRow("reads two ways, fr_FR")
+            << u"fr_FR"_s << u"1.500"_s << QString()
+            << u"Ambiguous: type the number without separators"_s;
+        QTest::newRow("words") << u"en_US"_s << u"cheap"_s << QString()
+                               << u"Use digits, with k, m or b at the end"_s;
+    }
+
+    void typedTargetsFollowTheLocale() {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QString, summary);
+        QFETCH(QString, problem);
+        const QLocale saved;
+        QLocale::setDefault(QLocale(locale));
         WatchlistTab tab({item(206, u"Xanax"_s, 1'000'000, 1)});
         tab.show();
         WatchlistPriceRow *row = tab.screen->rowFor(206);
         row->setEditingAlert(true);
-        QTest::keyClicks(row->findChild<QLineEdit *>(u"targetPriceLineEdit"_s), u"cheap"_s);
-        QTest::keyClick(row->findChild<QLineEdit *>(u"targetPriceLineEdit"_s), Qt::Key_Return);
+        auto *field = row->findChild<QLineEdit *>(u"targetPriceLineEdit"_s);
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        QLocale::setDefault(saved);
+        auto *problemLabel = row->findChild<ThemedLabel *>(u"targetPriceProblemLabel"_s);
+        if (problem.isEmpty()) {
+            QVERIFY(!row->isEditingAlert());
+            QCOMPARE(row->findChild<ThemedLabel *>(u"alertSummaryLabel"_s)->text(), summary);
+            QVERIFY(!tab.shownIn(row, u"targetPriceProblemLabel"_s));
+            return;
+        }
+        // Refused, never guessed: the editor stays open and says why, under the field.
         QVERIFY(row->isEditingAlert());
         QVERIFY(!tab.harness.state->watchlistItems().first().targetPrice);
+        QVERIFY(tab.shownIn(row, u"targetPriceProblemLabel"_s));
+        QCOMPARE(problemLabel->text(), problem);
+        QCOMPARE(field->accessibleDescription(), problem);
+        QVERIFY(problemLabel->geometry().top() >=
+                field->mapTo(row, QPoint(0, field->height())).y());
+        // Typing again takes the complaint away.
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QVERIFY(!tab.shownIn(row, u"targetPriceProblemLabel"_s));
     }
 
     void theSettingsSwitchTurnsAlertsOff() {

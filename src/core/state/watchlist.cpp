@@ -63,7 +63,34 @@ void Watchlist::refreshWatchlistPrices() {
     ids.reserve(m_items.size());
     for (const auto &item : std::as_const(m_items))
         ids.append(item.id);
+    m_pending.unite(QSet<qint64>(ids.cbegin(), ids.cend()));
     fetchNext(ids);
+}
+
+void Watchlist::refreshStalePrices() {
+    const QDateTime now = m_clock.now();
+    QList<qint64> ids;
+    for (const auto &item : std::as_const(m_items)) {
+        if (!isFresh(item, now))
+            ids.append(item.id);
+    }
+    if (ids.size() < m_items.size()) {
+        qCDebug(lcWatchlist, "Visit asks for %lld of %lld prices",
+                static_cast<long long>(ids.size()), static_cast<long long>(m_items.size()));
+    }
+    m_pending.unite(QSet<qint64>(ids.cbegin(), ids.cend()));
+    fetchNext(ids);
+}
+
+bool Watchlist::isFresh(const WatchlistItem &item, const QDateTime &now) const {
+    if (m_pending.contains(item.id))
+        return true;
+    // A clock set back makes an instant in the future: that one counts as old.
+    const auto young = [&](const QDateTime &at) {
+        const qint64 age = at.secsTo(now);
+        return at.isValid() && age >= 0 && age < freshPriceAge.count();
+    };
+    return (item.lastUpdated && young(*item.lastUpdated)) || young(m_lastAsked.value(item.id));
 }
 
 void Watchlist::fetchPrice(qint64 itemId, std::function<void()> done) {
@@ -100,7 +127,11 @@ void Watchlist::fetchNext(QList<qint64> remaining) {
     fetchItemPrice(itemId, [this, remaining]() { fetchNext(remaining); });
 }
 
-void Watchlist::fetchItemPrice(qint64 itemId, std::function<void()> done) {
+void Watchlist::fetchItemPrice(qint64 itemId, std::function<void()> finished) {
+    auto done = [this, itemId, finished = std::move(finished)] {
+        m_pending.remove(itemId);
+        finished();
+    };
     const QString key = m_apiKeys.apiKey();
     if (key.isEmpty()) {
         done();
@@ -115,6 +146,7 @@ void Watchlist::fetchItemPrice(qint64 itemId, std::function<void()> done) {
     NetworkRequest request;
     request.url = *url;
     request.timeout = m_timeout;
+    m_lastAsked.insert(itemId, m_clock.now());
     m_session.get(
         request, this, [this, itemId, key, done = std::move(done)](const NetworkResult &r) {
             const auto id = static_cast<long long>(itemId);

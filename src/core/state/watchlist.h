@@ -3,8 +3,11 @@
 #include "core/model/watchlistitem.h"
 #include "core/settings/appconfig.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <chrono>
 #include <functional>
@@ -33,8 +36,14 @@ public:
     void saveWatchlist();
     void addToWatchlist(qint64 itemId, const QString &name);
     void removeFromWatchlist(qint64 itemId);
+    // A price this young is not asked for again on a visit of the tab.
+    static constexpr std::chrono::seconds freshPriceAge{60};
+
     // Starts one sequential pass over a copy of the list and returns at once.
     void refreshWatchlistPrices();
+    // The same pass for a visit of the tab: it leaves out items priced or asked for during the
+    // last minute and items whose request is still out, so quick visits cost nothing.
+    void refreshStalePrices();
     // Fetches one item's price; `done` runs once the request ended (at once when none is sent).
     void fetchPrice(qint64 itemId, std::function<void()> done);
 
@@ -52,6 +61,7 @@ Q_SIGNALS:
 private:
     void fetchItemPrice(qint64 itemId, std::function<void()> done);
     void fetchNext(QList<qint64> remaining);
+    bool isFresh(const WatchlistItem &item, const QDateTime &now) const;
     void updateItemPrice(qint64 itemId, qint64 lowestPrice, qint64 lowestPriceQuantity,
                          qint64 secondLowestPrice);
     void updateItemError(qint64 itemId, const QString &error);
@@ -63,6 +73,10 @@ private:
     AppConfig m_config;
     std::chrono::milliseconds m_timeout{std::chrono::seconds(60)};
     QList<WatchlistItem> m_items;
+    // When each item was last asked for (this run only), and those queued or still waiting for
+    // their reply.
+    QHash<qint64, QDateTime> m_lastAsked;
+    QSet<qint64> m_pending;
 };
 
 } // namespace quillmere

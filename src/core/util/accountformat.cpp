@@ -23,10 +23,16 @@ QString fixed(double value, int decimals) {
 } // namespace
 
 QString formatMoney(qint64 value, const QLocale &locale) {
-    QString text = locale.toCurrencyString(value, QStringLiteral("$"));
+    // The C and POSIX locales know no currency format ("4421187$"): read those as en_US does.
+    const QLocale used =
+        locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+    // Some locales put a negative amount in parentheses ("($5,000)"), which reads as a
+    // bookkeeping entry; a sign reads as what it is, money owed.
+    const auto magnitude = value < 0 ? 0 - static_cast<quint64>(value) : quint64(value);
+    QString text = used.toCurrencyString(qulonglong(magnitude), QStringLiteral("$"));
     if (text.isEmpty())
-        return QStringLiteral("$") + QString::number(value);
-    return text;
+        text = QStringLiteral("$") + QString::number(magnitude);
+    return value < 0 ? used.negativeSign() + text : text;
 }
 
 QString formatNumber(qint64 value, const QLocale &locale) {
@@ -86,41 +92,6 @@ AttackArrow attackArrow(const AttackResult &attack, qint64 userId) {
     if (attack.wasAttacker(userId))
         return {QStringLiteral("arrow.right"), NamedColor::blue};
     return {QStringLiteral("arrow.left"), NamedColor::orange};
-}
-
-std::optional<qint64> parsePriceText(const QString &text) {
-    QString t = text.trimmed().toLower();
-    if (t.startsWith(QLatin1Char('$')))
-        t = t.mid(1).trimmed();
-    t.remove(QLatin1Char(','));
-    t.remove(QLatin1Char(' '));
-    t.remove(QLatin1Char('_'));
-    double factor = 1;
-    if (t.endsWith(QLatin1Char('k')))
-        factor = 1e3;
-    else if (t.endsWith(QLatin1Char('m')))
-        factor = 1e6;
-    else if (t.endsWith(QLatin1Char('b')))
-        factor = 1e9;
-    if (factor != 1)
-        t.chop(1);
-    if (t.isEmpty())
-        return std::nullopt;
-    for (const QChar c : std::as_const(t)) {
-        if (!c.isDigit() && c != QLatin1Char('.'))
-            return std::nullopt;
-    }
-    if (t.count(QLatin1Char('.')) > 1 || (factor == 1 && t.contains(QLatin1Char('.'))))
-        return std::nullopt;
-    bool ok = false;
-    const double number = QLocale::c().toDouble(t, &ok);
-    if (!ok)
-        return std::nullopt;
-    const double value = std::round(number * factor);
-    // Far above any real price; keeps the conversion defined.
-    if (value <= 0 || value > 1e15)
-        return std::nullopt;
-    return static_cast<qint64>(value);
 }
 
 } // namespace quillmere

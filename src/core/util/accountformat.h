@@ -12,7 +12,8 @@ namespace quillmere {
 // Formatters of the account screens. Those taking a locale follow the user's; the compact ones
 // are C-style and read the same everywhere.
 
-// Currency style with the symbol "$" and no fraction: en_US gives "$1,234,567".
+// Currency style with the symbol "$" and no fraction: en_US gives "$1,234,567", and "-$5,000"
+// below zero. The C and POSIX locales format as en_US does.
 QString formatMoney(qint64 value, const QLocale &locale = QLocale());
 // Decimal style with the locale's grouping: en_US gives "1,234,567".
 QString formatNumber(qint64 value, const QLocale &locale = QLocale());
@@ -37,9 +38,5 @@ struct AttackArrow {
     NamedColor color;
 };
 AttackArrow attackArrow(const AttackResult &attack, qint64 userId);
-
-// A price typed by the user: digits with optional grouping, "$" and a K/M/B suffix
-// ("900000", "$900,000", "900k", "1.2m"). Nothing for an empty, malformed or non-positive text.
-std::optional<qint64> parsePriceText(const QString &text);
 
 } // namespace quillmere

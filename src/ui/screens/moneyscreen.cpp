@@ -124,6 +124,7 @@ void MoneyScreen::update() {
     if (!money)
         return;
     m_cash->setText(formatMoney(money->cash));
+    m_cash->setColorRole(money->cash < 0 ? NamedColor::red : NamedColor::green);
     m_vault->setText(formatMoney(money->vault));
     m_points->setText(QString::number(money->points));
     m_tokens->setText(QString::number(money->tokens));

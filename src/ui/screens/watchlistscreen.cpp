@@ -215,8 +215,10 @@ void WatchlistScreen::updateVisibility() {
 void WatchlistScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     // Each time the tab comes into view; a window manager restoring the panel is not a visit.
+    // Prices asked for a moment ago are not asked again: quick tab switches would otherwise
+    // spend the game's request allowance.
     if (!event->spontaneous())
-        m_context.watchlist.refreshWatchlistPrices();
+        m_context.watchlist.refreshStalePrices();
 }
 
 } // namespace quillmere

@@ -1,6 +1,7 @@
 #include "ui/widgets/watchlistpricerow.h"
 
 #include "core/util/accountformat.h"
+#include "core/util/priceinput.h"
 #include "ui/widgets/busyindicator.h"
 #include "ui/widgets/symbolbutton.h"
 #include "ui/widgets/symbollabel.h"
@@ -176,9 +177,15 @@ void WatchlistPriceRow::buildAlertLine(QLayout *layout) {
                                NamedColor::red, m_alertEditor);
     editor->addWidget(m_clearTarget);
     layout->addWidget(m_alertEditor);
+    m_targetProblem = new ThemedLabel(QString(), FontRole::caption2, NamedColor::red, this);
+    m_targetProblem->setObjectName(QStringLiteral("targetPriceProblemLabel"));
+    m_targetProblem->setWordWrap(true);
+    m_targetProblem->hide();
+    layout->addWidget(m_targetProblem);
 
     connect(set, &SymbolButton::clicked, this, &WatchlistPriceRow::submitTarget);
     connect(m_targetField, &QLineEdit::returnPressed, this, &WatchlistPriceRow::submitTarget);
+    connect(m_targetField, &QLineEdit::textEdited, this, [this] { showTargetProblem(QString()); });
     connect(m_clearTarget, &SymbolButton::clicked, this, [this] {
         setEditingAlert(false);
         Q_EMIT targetPriceRequested(std::nullopt);
@@ -244,6 +251,7 @@ bool WatchlistPriceRow::isEditingAlert() const {
 void WatchlistPriceRow::setEditingAlert(bool editing) {
     m_alertButton->setChecked(editing);
     m_alertEditor->setVisible(editing);
+    showTargetProblem(QString());
     if (editing) {
         m_targetField->setText(m_item.targetPrice ? QString::number(*m_item.targetPrice)
                                                   : QString());
@@ -254,14 +262,21 @@ void WatchlistPriceRow::setEditingAlert(bool editing) {
 }
 
 void WatchlistPriceRow::submitTarget() {
-    const auto target = parsePriceText(m_targetField->text());
-    if (!target) {
-        // Nothing usable typed: keep the editor open on the text.
+    const PriceInput input = readPriceInput(m_targetField->text());
+    if (!input.price) {
+        // Never a guess: the editor stays open on the text and says what is wrong with it.
+        showTargetProblem(input.problem);
         m_targetField->selectAll();
         return;
     }
     setEditingAlert(false);
-    Q_EMIT targetPriceRequested(target);
+    Q_EMIT targetPriceRequested(input.price);
+}
+
+void WatchlistPriceRow::showTargetProblem(const QString &problem) {
+    m_targetProblem->setText(problem);
+    m_targetProblem->setVisible(!problem.isEmpty());
+    m_targetField->setAccessibleDescription(problem);
 }
 
 } // namespace quillmere

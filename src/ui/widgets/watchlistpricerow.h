@@ -42,6 +42,7 @@ private:
     void buildAlertLine(QLayout *layout);
     void applyAlertText();
     void submitTarget();
+    void showTargetProblem(const QString &problem);
 
     WatchlistItem m_item;
     SymbolButton *m_open = nullptr;
@@ -59,6 +60,7 @@ private:
     QWidget *m_alertEditor = nullptr;
     QLineEdit *m_targetField = nullptr;
     SymbolButton *m_clearTarget = nullptr;
+    ThemedLabel *m_targetProblem = nullptr;
 };
 
 } // namespace quillmere
