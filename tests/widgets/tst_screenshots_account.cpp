@@ -13,6 +13,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +50,14 @@ QList<WatchlistItem> watchedItems() {
     failed.error = QStringLiteral("HTTP 502");
     return {priced, failed, watched(617, QStringLiteral("Donator Pack"), 0, 0, 0),
             watched(370, QStringLiteral("Drug Pack"), 1'250'000, 1, 1'250'000)};
+}
+
+// The account reply with some members replaced.
+QByteArray accountReplyWith(const QJsonObject &changes) {
+    QJsonObject reply = QJsonDocument::fromJson(accountUserReply(7)).object();
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        reply.insert(it.key(), it.value());
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
 }
 
 struct Scene {
@@ -171,6 +182,47 @@ void TestAccountScreenshots::render() {
             row->setEditingAlert(true);
             QVERIFY(save(root.get(), name + QStringLiteral("-alert-editor")));
         }
+    }
+    {
+        // A name far too long for the header, next to a live chain.
+        Scene scene(true);
+        scene.harness.server.setReply(
+            QStringLiteral("faction/"),
+            LoopbackReply::json(R"({"ID":9055,"respect":1234567,"name":"The Extraordinarily )"
+                                R"(Long-Winded Brotherhood of Unnecessarily Verbose Names",)"
+                                R"("chain":{"current":27,"max":100,"timeout":75}})"));
+        auto root = frame(scene, AppTab::faction, reduce);
+        QVERIFY(save(root.get(), QStringLiteral("faction-long-name")));
+    }
+    {
+        Scene scene(true);
+        scene.harness.server.setReply(
+            QStringLiteral("user/"),
+            LoopbackReply::json(accountReplyWith(
+                {{QStringLiteral("faction"),
+                  QJsonObject{{QStringLiteral("faction_id"), 0},
+                              {QStringLiteral("faction_name"), QStringLiteral("None")}}}})));
+        auto root = frame(scene, AppTab::faction, reduce);
+        QVERIFY(save(root.get(), QStringLiteral("faction-outside")));
+    }
+    {
+        Scene scene(true);
+        scene.harness.server.setReply(
+            QStringLiteral("user/"),
+            LoopbackReply::json(accountReplyWith({{QStringLiteral("money_onhand"), -5000}})));
+        auto root = frame(scene, AppTab::money, reduce);
+        QVERIFY(save(root.get(), QStringLiteral("money-owed")));
+    }
+    {
+        Scene scene(true, watchedItems());
+        auto root = frame(scene, AppTab::watchlist, reduce);
+        auto *row = root->findChild<WatchlistPriceRow *>(QStringLiteral("watchlistRow370Widget"));
+        QVERIFY(row);
+        row->setEditingAlert(true);
+        auto *field = row->findChild<QLineEdit *>(QStringLiteral("targetPriceLineEdit"));
+        field->setText(QStringLiteral("12abc"));
+        QMetaObject::invokeMethod(field, "returnPressed");
+        QVERIFY(save(root.get(), QStringLiteral("watchlist-alert-refused")));
     }
     {
         Scene full(true);

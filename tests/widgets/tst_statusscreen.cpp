@@ -17,6 +17,7 @@
 #include "ui/window/panelwindow.h"
 
 #include <QAccessible>
+#include <QLayout>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void chainCard();
     void chainPastTheLastBonusNamesNone();
     void chainCountsFromTheReplyAndTicksInPlace();
+    void chainTimeStaysFlushAsItNarrows();
     void chainCooldownNote();
     void eightEventsShowFive();
     void unreadMessages_data();
@@ -446,6 +448,26 @@ void TestStatusScreen::chainCountsFromTheReplyAndTicksInPlace() {
     QCOMPARE(chain->timeoutColor(), NamedColor::red);
     QVERIFY(!chain->isTicking());
     QCOMPARE(s.find<ChainView>(QStringLiteral("chainViewWidget")), chain);
+}
+
+void TestStatusScreen::chainTimeStaysFlushAsItNarrows() {
+    Screen s(UserReply::combined().chain(3, 10, 600));
+    QVERIFY(s.open());
+    auto *chain = s.find<ChainView>(QStringLiteral("chainViewWidget"));
+    QCOMPARE(chain->timeLabel()->text(), QStringLiteral("10:00"));
+    const auto rightEdge = [chain](const QWidget *w) {
+        return w->mapTo(chain->card(), QPoint(w->width(), 0)).x();
+    };
+    const int edge = chain->card()->contentsRect().right() + 1 -
+                     chain->card()->layout()->contentsMargins().right();
+    QTRY_COMPARE(rightEdge(chain->timeLabel()), edge);
+    const int wide = chain->timeLabel()->width();
+    s.harness.clock.advance(1);
+    s.harness.tick.fire();
+    QCOMPARE(chain->timeLabel()->text(), QStringLiteral("9:59"));
+    // Narrower by a digit, and still flush with the card's inner edge.
+    QTRY_COMPARE(rightEdge(chain->timeLabel()), edge);
+    QVERIFY(chain->timeLabel()->width() < wide);
 }
 
 void TestStatusScreen::chainCooldownNote() {

@@ -191,6 +191,11 @@ void TestTravelScreen::flyingCardShowsProgressAndCountdown() {
     QCOMPARE(card->titleLabel()->text(), QStringLiteral("Flying to Mexico"));
     QCOMPARE(card->countdownLabel()->text(), QStringLiteral("4:10"));
     QCOMPARE(card->currentProgress(), 0.75);
+    // The countdown ends where the track ends, though it first showed the wider "Arrived!".
+    const auto rightEdge = [card](const QWidget *w) {
+        return w->mapTo(card, QPoint(w->width(), 0)).x();
+    };
+    QTRY_COMPARE(rightEdge(card->countdownLabel()), rightEdge(card->track()));
     QCOMPARE(accessibleText(card->track(), QAccessible::Name), QStringLiteral("Flight progress"));
     QCOMPARE(accessibleText(card->track(), QAccessible::Value), QStringLiteral("75%"));
     const qint64 landing = s.now().toSecsSinceEpoch() + 250;
@@ -203,6 +208,7 @@ void TestTravelScreen::flyingCardShowsProgressAndCountdown() {
     QCOMPARE(s.find<FlyingStatusView>(QStringLiteral("flyingCardWidget")), card);
     QCOMPARE(card->countdownLabel()->text(), QStringLiteral("3:20"));
     QCOMPARE(card->currentProgress(), 0.8);
+    QTRY_COMPARE(rightEdge(card->countdownLabel()), rightEdge(card->track()));
 
     // Hidden, the card skips the seconds; shown again, it reads the countdown at once.
     s.screen->hide();

@@ -49,7 +49,8 @@ void CooldownItem::setSeconds(qint64 seconds) {
     if (m_styled && seconds == m_seconds)
         return;
     const bool running = seconds > 0;
-    if (!m_styled || running != (m_seconds > 0)) {
+    const bool restyle = !m_styled || running != (m_seconds > 0);
+    if (restyle) {
         m_name->setColorRole(running ? NamedColor::orange : NamedColor::green);
         m_time->setColorRole(running ? std::nullopt : std::optional(NamedColor::green));
         m_time->setFontRole(FontRole::caption2, running ? QFont::Normal : QFont::Bold);
@@ -58,7 +59,9 @@ void CooldownItem::setSeconds(qint64 seconds) {
     m_seconds = seconds;
     const QString text = formatTime(seconds);
     setTickingText(*m_time, text);
-    pinToSizeHint(*m_time);
+    // A bold "Ready" or a plain count: the pin follows the new font.
+    if (restyle)
+        pinToSizeHint(*m_time);
     setAccessibleValue(*this, text);
 }
 

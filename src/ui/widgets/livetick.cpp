@@ -3,6 +3,7 @@
 #include "core/util/clock.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QWidget>
 
@@ -46,16 +47,25 @@ void LiveTick::reconsider() {
 }
 
 void pinToSizeHint(QLabel &label) {
-    const QSize hint = label.sizeHint();
-    if (label.minimumSize() != hint || label.maximumSize() != hint)
-        label.setFixedSize(hint);
+    // A label's size hint never drops below its minimum size, so the old pin has to go before
+    // the hint can tell a narrower text.
+    label.setMinimumSize(0, 0);
+    label.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    label.setFixedSize(label.sizeHint());
 }
 
 void setTickingText(QLabel &label, const QString &text) {
-    if (label.text() == text)
+    const QString old = label.text();
+    if (old == text)
         return;
+    const QFontMetrics metrics(label.font());
+    const bool sameWidth = metrics.horizontalAdvance(old) == metrics.horizontalAdvance(text) &&
+                           label.minimumSize() == label.maximumSize();
     label.setText(text);
-    pinToSizeHint(label);
+    // The common tick: same width, so the pinned label repaints alone. Otherwise it takes its
+    // new width, narrower as well as wider, and stays flush with its column.
+    if (!sameWidth)
+        pinToSizeHint(label);
 }
 
 } // namespace quillmere

@@ -44,7 +44,8 @@ private:
 };
 
 // Sets a countdown's text and pins the label to its size, so a new second of the same width
-// repaints the label alone instead of laying out the whole page again.
+// repaints the label alone instead of laying out the whole page again. A text of another width
+// (wider or narrower) re-pins it to its new size.
 void setTickingText(QLabel &label, const QString &text);
 // Pins the label to its size hint again after a font or style change.
 void pinToSizeHint(QLabel &label);
