@@ -285,7 +285,7 @@ private Q_SLOTS:
         QTest::mouseClick(tab.screen->findChild<LinkButton *>(u"factionListLinkButton"_s),
                           Qt::LeftButton);
         QCOMPARE(tab.harness.opener.opened,
-                 QList<QUrl>{QUrl(u"https://game.invalid/factions.php?step=list"_s)});
+                 QList<QUrl>{QUrl(u"https://game.invalid/factions.php"_s)});
         QCOMPARE(unreadableTexts(tab.screen.get()), QStringList());
     }
 

@@ -77,10 +77,8 @@ QWidget *FactionScreen::buildFactionCard() {
     auto *list = new LinkButton(QStringLiteral("Browse the faction list"), m_outside);
     list->setObjectName(QStringLiteral("factionListLinkButton"));
     list->setOutbound(8);
-    connect(list, &SymbolButton::clicked, this, [this] {
-        openIfValid(m_context.opener,
-                    m_context.site.page(QStringLiteral("factions.php?step=list")));
-    });
+    connect(list, &SymbolButton::clicked, this,
+            [this] { openIfValid(m_context.opener, m_context.site.factions()); });
     outside->addWidget(list, 0, Qt::AlignLeft);
     m_card->contentLayout()->addWidget(m_outside);
 
