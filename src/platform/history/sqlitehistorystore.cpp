@@ -173,6 +173,9 @@ SqliteHistoryStore::Outcome SqliteHistoryStore::open(Connection &connection, boo
     sqlite3_extended_result_codes(connection.db, 1);
     // The command line may read while the app writes: wait for the writer rather than fail.
     sqlite3_busy_timeout(connection.db, 5000);
+    // A year of rows is a few hundred kilobytes; the default 2 MB cache would only stay behind
+    // in the tray app's heap once the connection closes.
+    execute(connection.db, "PRAGMA cache_size=-64");
     if (m_access == Access::readOnly)
         return Outcome::done;
     const Outcome schema = prepareSchema(connection.db);
