@@ -62,6 +62,7 @@ private Q_SLOTS:
     void snoozedNotificationComesBackAfterTenMinutes();
     void snoozedNotificationSurvivesRestart();
     void withdrawnSnoozeStaysAway();
+    void everyNotificationIsAnnouncedWithItsPage();
 
 private:
     void useServer(const QString &capabilities);
@@ -734,4 +735,29 @@ void TestNotifier::withdrawnSnoozeStaysAway() {
 }
 
 QTEST_GUILESS_MAIN(TestNotifier)
+
+void TestNotifier::everyNotificationIsAnnouncedWithItsPage() {
+    useServer(QStringLiteral("actions body"));
+    auto notifier = makeNotifier();
+    QSignalSpy raised(notifier.get(), &DBusNotifier::raised);
+    notifier->send(QStringLiteral("Energy Full!"), QStringLiteral("150/150"),
+                   NotificationType::energy);
+    const QUrl own(QStringLiteral("https://www.torn.com/imarket.php#/p=shop&step=shop&type=206"));
+    notifier->sendOpening(QStringLiteral("Price Alert: Xanax"), QStringLiteral("$800K"),
+                          NotificationType::priceAlert, own);
+    notifier->scheduleNotification(QStringLiteral("Landing soon"), QStringLiteral("1 minute"),
+                                   NotificationType::travelApproaching, m_clock.now().addSecs(60),
+                                   QStringLiteral("travel_1min_alert"));
+    m_clock.advance(60);
+    notifier->scheduler().checkDue();
+    QTRY_COMPARE(raised.size(), 3);
+    QCOMPARE(raised.at(0).at(0).toString(), QStringLiteral("Energy Full!"));
+    QCOMPARE(raised.at(0).at(1).toString(), QStringLiteral("150/150"));
+    QCOMPARE(raised.at(0).at(3).toUrl(),
+             pageForNotificationType(NotificationType::energy, siteBase));
+    QCOMPARE(raised.at(1).at(3).toUrl(), own);
+    QCOMPARE(raised.at(2).at(0).toString(), QStringLiteral("Landing soon"));
+    QVERIFY(raised.at(2).at(2).value<NotificationType>() == NotificationType::travelApproaching);
+}
+
 #include "tst_notifier.moc"

@@ -2,12 +2,12 @@
 
 #include "core/util/privatefiles.h"
 #include "core/util/statefolder.h"
+#include "platform/history/sqlitelibrary.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-
-#include <sqlite3.h>
+#include <QScopeGuard>
 
 #include <array>
 #include <fcntl.h>
@@ -42,32 +42,36 @@ bool isDamage(int code) {
 // One prepared statement, finalised on every path out.
 class Statement {
 public:
-    Statement(sqlite3 *db, const char *sql) {
-        m_code = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
+    Statement(const SqliteLibrary &api, sqlite3 *db, const char *sql)
+        : m_api(api) {
+        m_code = m_api.prepare_v2(db, sql, -1, &m_stmt, nullptr);
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    ~Statement() { m_api.finalize(m_stmt); }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
     int prepared() const { return m_code; }
     sqlite3_stmt *get() const { return m_stmt; }
-    void bind(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index, value); }
-    int step() { return sqlite3_step(m_stmt); }
-    qint64 column(int index) const { return sqlite3_column_int64(m_stmt, index); }
+    void bind(int index, qint64 value) { m_api.bind_int64(m_stmt, index, value); }
+    int step() { return m_api.step(m_stmt); }
+    qint64 column(int index) const { return m_api.column_int64(m_stmt, index); }
+    const unsigned char *text(int index) const { return m_api.column_text(m_stmt, index); }
+    bool isNull(int index) const { return m_api.column_type(m_stmt, index) == SQLITE_NULL; }
 
 private:
+    const SqliteLibrary &m_api;
     sqlite3_stmt *m_stmt = nullptr;
     int m_code = SQLITE_OK;
 };
 
 // Runs a statement without parameters or results; the SQLite result code.
-int execute(sqlite3 *db, const char *sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+int execute(const SqliteLibrary &api, sqlite3 *db, const char *sql) {
+    return api.exec(db, sql, nullptr, nullptr, nullptr);
 }
 
 // An integer PRAGMA's value, or a negative SQLite code on failure.
-qint64 pragmaValue(sqlite3 *db, const char *sql, int *code) {
-    Statement statement(db, sql);
+qint64 pragmaValue(const SqliteLibrary &api, sqlite3 *db, const char *sql, int *code) {
+    Statement statement(api, db, sql);
     *code = statement.prepared();
     if (*code != SQLITE_OK)
         return -1;
@@ -119,17 +123,17 @@ bool createPrivateFile(const QString &path) {
 
 class SqliteHistoryStore::Connection {
 public:
-    Connection() = default;
-    ~Connection() { close(); }
+    explicit Connection(const SqliteLibrary &library)
+        : api(library) {}
+    ~Connection() {
+        // Closing the last connection checkpoints the journal back into the file.
+        api.close_v2(db);
+    }
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
+    const SqliteLibrary &api;
     sqlite3 *db = nullptr;
-    void close() {
-        // Closing the last connection checkpoints the journal back into the file.
-        sqlite3_close_v2(db);
-        db = nullptr;
-    }
 };
 
 SqliteHistoryStore::SqliteHistoryStore(QString filePath, Access access)
@@ -146,7 +150,7 @@ int SqliteHistoryStore::schemaVersion() {
 
 SqliteHistoryStore::Outcome SqliteHistoryStore::fail(sqlite3 *db, int code, const char *what) {
     m_lastError = QStringLiteral("%1: %2").arg(
-        QLatin1String(what), QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
+        QLatin1String(what), QString::fromUtf8(db ? m_api->errmsg(db) : m_api->errstr(code)));
     return isDamage(code) ? Outcome::damaged : Outcome::failed;
 }
 
@@ -167,15 +171,15 @@ SqliteHistoryStore::Outcome SqliteHistoryStore::open(Connection &connection, boo
     const int flags = m_access == Access::readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     const QByteArray path = QFile::encodeName(m_filePath);
     int code =
-        sqlite3_open_v2(path.constData(), &connection.db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+        m_api->open_v2(path.constData(), &connection.db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (code != SQLITE_OK)
         return fail(connection.db, code, "open");
-    sqlite3_extended_result_codes(connection.db, 1);
+    m_api->extended_result_codes(connection.db, 1);
     // The command line may read while the app writes: wait for the writer rather than fail.
-    sqlite3_busy_timeout(connection.db, 5000);
+    m_api->busy_timeout(connection.db, 5000);
     // A year of rows is a few hundred kilobytes; the default 2 MB cache would only stay behind
     // in the tray app's heap once the connection closes.
-    execute(connection.db, "PRAGMA cache_size=-64");
+    execute(*m_api, connection.db, "PRAGMA cache_size=-64");
     if (m_access == Access::readOnly)
         return Outcome::done;
     const Outcome schema = prepareSchema(connection.db);
@@ -187,25 +191,25 @@ SqliteHistoryStore::Outcome SqliteHistoryStore::open(Connection &connection, boo
 SqliteHistoryStore::Outcome SqliteHistoryStore::prepareSchema(sqlite3 *db) {
     // WAL keeps each committed transaction whole across a kill; NORMAL syncs at checkpoints,
     // which only a power cut (not a crash) could undo.
-    int code = execute(db, "PRAGMA journal_mode=WAL");
+    int code = execute(*m_api, db, "PRAGMA journal_mode=WAL");
     if (code != SQLITE_OK)
         return fail(db, code, "journal");
-    execute(db, "PRAGMA synchronous=NORMAL");
+    execute(*m_api, db, "PRAGMA synchronous=NORMAL");
     if (!m_checked) {
-        Statement check(db, "PRAGMA quick_check");
+        Statement check(*m_api, db, "PRAGMA quick_check");
         code = check.prepared();
         if (code == SQLITE_OK)
             code = check.step();
         if (code != SQLITE_ROW)
             return fail(db, code, "check");
-        const auto *answer = reinterpret_cast<const char *>(sqlite3_column_text(check.get(), 0));
+        const auto *answer = reinterpret_cast<const char *>(check.text(0));
         if (!answer || qstrcmp(answer, "ok") != 0) {
             m_lastError = QStringLiteral("check: %1").arg(QString::fromUtf8(answer));
             return Outcome::damaged;
         }
         m_checked = true;
     }
-    const qint64 version = pragmaValue(db, "PRAGMA user_version", &code);
+    const qint64 version = pragmaValue(*m_api, db, "PRAGMA user_version", &code);
     if (code != SQLITE_OK)
         return fail(db, code, "version");
     if (version > schemaVersion()) {
@@ -214,25 +218,25 @@ SqliteHistoryStore::Outcome SqliteHistoryStore::prepareSchema(sqlite3 *db) {
     }
     if (version == schemaVersion())
         return Outcome::done;
-    code = execute(db, "BEGIN IMMEDIATE");
+    code = execute(*m_api, db, "BEGIN IMMEDIATE");
     if (code != SQLITE_OK)
         return fail(db, code, "migrate");
     for (qint64 step = version; step < schemaVersion(); ++step) {
-        code = execute(db, migrations[std::size_t(step)]);
+        code = execute(*m_api, db, migrations[std::size_t(step)]);
         if (code != SQLITE_OK) {
             const Outcome outcome = fail(db, code, "migrate");
-            execute(db, "ROLLBACK");
+            execute(*m_api, db, "ROLLBACK");
             return outcome;
         }
     }
     // PRAGMA takes no parameters; the number is our own constant.
     const QByteArray setVersion = "PRAGMA user_version=" + QByteArray::number(schemaVersion());
-    code = execute(db, setVersion.constData());
+    code = execute(*m_api, db, setVersion.constData());
     if (code == SQLITE_OK)
-        code = execute(db, "COMMIT");
+        code = execute(*m_api, db, "COMMIT");
     if (code != SQLITE_OK) {
         const Outcome outcome = fail(db, code, "migrate");
-        execute(db, "ROLLBACK");
+        execute(*m_api, db, "ROLLBACK");
         return outcome;
     }
     return Outcome::done;
@@ -258,10 +262,17 @@ void SqliteHistoryStore::keepDamagedAside() {
 template <typename Work>
 SqliteHistoryStore::Outcome SqliteHistoryStore::run(bool write, Work &&work) {
     m_lastError.clear();
+    const std::unique_ptr<SqliteLibrary> library = SqliteLibrary::open();
+    if (!library) {
+        m_lastError = QStringLiteral("the SQLite library (libsqlite3) cannot be opened");
+        return Outcome::failed;
+    }
+    m_api = library.get();
+    const auto done = qScopeGuard([this] { m_api = nullptr; });
     for (int attempt = 0; attempt < 2; ++attempt) {
         Outcome outcome;
         {
-            Connection connection;
+            Connection connection(*library);
             outcome = open(connection, write);
             if (outcome == Outcome::done)
                 outcome = work(connection.db);
@@ -280,18 +291,18 @@ bool SqliteHistoryStore::append(const HistoryRow &row, const QDateTime &keepSinc
     if (m_access == Access::readOnly)
         return false;
     const Outcome outcome = run(true, [&](sqlite3 *db) {
-        int code = execute(db, "BEGIN IMMEDIATE");
+        int code = execute(*m_api, db, "BEGIN IMMEDIATE");
         if (code != SQLITE_OK)
             return fail(db, code, "begin");
         const auto abandon = [&](int failed, const char *what) {
             const Outcome result = fail(db, failed, what);
-            execute(db, "ROLLBACK");
+            execute(*m_api, db, "ROLLBACK");
             return result;
         };
         {
             const QByteArray sql = QByteArray("INSERT OR REPLACE INTO samples (") + columnList +
                                    ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-            Statement insert(db, sql.constData());
+            Statement insert(*m_api, db, sql.constData());
             if (insert.prepared() != SQLITE_OK)
                 return abandon(insert.prepared(), "insert");
             const std::array<qint64, 13> values{row.time.toSecsSinceEpoch(),
@@ -314,7 +325,7 @@ bool SqliteHistoryStore::append(const HistoryRow &row, const QDateTime &keepSinc
                 return abandon(code, "insert");
         }
         {
-            Statement prune(db, "DELETE FROM samples WHERE time < ?");
+            Statement prune(*m_api, db, "DELETE FROM samples WHERE time < ?");
             if (prune.prepared() != SQLITE_OK)
                 return abandon(prune.prepared(), "prune");
             prune.bind(1, keepSince.toSecsSinceEpoch());
@@ -322,7 +333,7 @@ bool SqliteHistoryStore::append(const HistoryRow &row, const QDateTime &keepSinc
             if (code != SQLITE_DONE)
                 return abandon(code, "prune");
         }
-        code = execute(db, "COMMIT");
+        code = execute(*m_api, db, "COMMIT");
         if (code != SQLITE_OK)
             return abandon(code, "commit");
         return Outcome::done;
@@ -337,7 +348,7 @@ std::optional<QList<HistoryRow>> SqliteHistoryStore::rowsSince(const QDateTime &
     const Outcome outcome = run(false, [&](sqlite3 *db) {
         const QByteArray sql =
             QByteArray("SELECT ") + columnList + " FROM samples WHERE time >= ? ORDER BY time";
-        Statement select(db, sql.constData());
+        Statement select(*m_api, db, sql.constData());
         if (select.prepared() != SQLITE_OK)
             return fail(db, select.prepared(), "read");
         select.bind(1, since.toSecsSinceEpoch());
@@ -362,13 +373,13 @@ std::optional<QDateTime> SqliteHistoryStore::lastRowTime() {
         return std::nullopt;
     std::optional<QDateTime> last;
     run(false, [&](sqlite3 *db) {
-        Statement select(db, "SELECT max(time) FROM samples");
+        Statement select(*m_api, db, "SELECT max(time) FROM samples");
         if (select.prepared() != SQLITE_OK)
             return fail(db, select.prepared(), "read");
         const int code = select.step();
         if (code != SQLITE_ROW)
             return fail(db, code, "read");
-        if (sqlite3_column_type(select.get(), 0) != SQLITE_NULL)
+        if (!select.isNull(0))
             last = QDateTime::fromSecsSinceEpoch(select.column(0), Qt::UTC);
         return Outcome::done;
     });
@@ -381,11 +392,11 @@ bool SqliteHistoryStore::clear() {
     if (!QFileInfo::exists(m_filePath))
         return true;
     const Outcome outcome = run(true, [&](sqlite3 *db) {
-        const int code = execute(db, "DELETE FROM samples");
+        const int code = execute(*m_api, db, "DELETE FROM samples");
         if (code != SQLITE_OK)
             return fail(db, code, "clear");
         // Cleared means gone from the disk too, not just unlinked pages.
-        execute(db, "VACUUM");
+        execute(*m_api, db, "VACUUM");
         return Outcome::done;
     });
     return outcome == Outcome::done;

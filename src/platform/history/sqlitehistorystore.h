@@ -7,6 +7,10 @@
 struct sqlite3;
 
 namespace quillmere {
+class SqliteLibrary;
+}
+
+namespace quillmere {
 
 // The history in one SQLite file, opened for each call and closed after it, so the tray app
 // holds no database between its hourly writes. WAL journal and one transaction a write: a
@@ -50,6 +54,8 @@ private:
 
     QString m_filePath;
     Access m_access;
+    // The library, while a call runs.
+    const SqliteLibrary *m_api = nullptr;
     bool m_checked = false;
     QString m_damageNotice;
     QString m_lastError;

@@ -150,6 +150,7 @@ void DBusNotifier::sendOpening(const QString &title, const QString &body, Notifi
 
 void DBusNotifier::post(const QString &title, const QString &body, NotificationType type,
                         const Capabilities &capabilities, const QUrl &page) {
+    Q_EMIT raised(title, body, type, page.isValid() ? page : pageForNotificationType(type, m_site));
     // Where the server reads markup, a stray "<" or "&" would garble or hide the text.
     const QString shownBody =
         capabilities.names.contains(QStringLiteral("body-markup")) ? body.toHtmlEscaped() : body;

@@ -77,6 +77,11 @@ public Q_SLOTS:
     // Plans the pending alerts again from the wall clock, firing those now due: after a resume.
     void replanAlerts() { m_scheduler.checkDue(); }
 
+Q_SIGNALS:
+    // Every notification as it goes to the server, scheduled ones included, with the page a
+    // click opens: what forwarding passes on.
+    void raised(const QString &title, const QString &body, NotificationType type, const QUrl &page);
+
 private Q_SLOTS:
     void onActionInvoked(uint id, const QString &actionKey, const QDBusMessage &message);
     void onNotificationClosed(uint id, uint reason, const QDBusMessage &message);
