@@ -92,7 +92,9 @@ private Q_SLOTS:
         // Still below: none more.
         QVERIFY(refresh());
         QCOMPARE(state.watchlistItems().first().lowestPrice, 840'000);
-        QTest::qWait(200);
+        // One more round trip through the server and the bus: whatever the poll before it
+        // queued has been sent by then.
+        QVERIFY(refresh());
         const auto calls = bus.methodCalls(u"Notify"_s);
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].at(0).toString(), u"Quillmere"_s);

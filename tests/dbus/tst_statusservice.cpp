@@ -4,7 +4,7 @@
 #include "support/appstateharness.h"
 #include "support/dbussandbox.h"
 
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QJsonDocument>
@@ -33,9 +33,13 @@ public Q_SLOTS:
 };
 
 // Calls a method and spins the event loop until the answer is in: the service answers on this
-// same thread, so a blocking call would never see it.
-QDBusMessage callAndWait(QDBusInterface &remote, const QString &method) {
-    QDBusPendingCall pending = remote.asyncCall(method);
+// same thread, so a blocking call (QDBusInterface introspects with one when it is made) would
+// only end at the bus timeout.
+QDBusMessage callAndWait(const QDBusConnection &bus, const QString &method) {
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(StatusService::serviceName(), StatusService::objectPath(),
+                                       StatusService::interfaceName(), method);
+    QDBusPendingCall pending = bus.asyncCall(call);
     if (!QTest::qWaitFor([&pending] { return pending.isFinished(); }, 10000))
         qWarning("no answer to %s", qPrintable(method));
     return pending.reply();
@@ -104,10 +108,8 @@ void TestStatusService::answersAndAnnouncesEachAppliedReply() {
     QCOMPARE(announced[QStringLiteral("name")].toString(), QStringLiteral("microdust"));
 
     // Seconds count from the reply's receive instant: a second later, one less.
-    QDBusInterface remote(StatusService::serviceName(), StatusService::objectPath(),
-                          StatusService::interfaceName(), bus);
-    const auto drugLeft = [&remote] {
-        const QDBusReply<QString> reply = callAndWait(remote, QStringLiteral("Status"));
+    const auto drugLeft = [&bus] {
+        const QDBusReply<QString> reply = callAndWait(bus, QStringLiteral("Status"));
         return QJsonDocument::fromJson(reply.value().toUtf8())
             .object()[QStringLiteral("cooldowns")][QStringLiteral("drug")]
             .toInteger();
@@ -129,13 +131,11 @@ void TestStatusService::refreshAndShowPanel() {
     int shown = 0;
     StatusService service(m_bus.connection(), *harness.state, harness.clock, [&shown] { ++shown; });
     QDBusConnection bus = client();
-    QDBusInterface remote(StatusService::serviceName(), StatusService::objectPath(),
-                          StatusService::interfaceName(), bus);
     const int requestsBefore = int(harness.server.requestsFor(QStringLiteral("user/")).size());
-    QCOMPARE(callAndWait(remote, QStringLiteral("Refresh")).type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(callAndWait(bus, QStringLiteral("Refresh")).type(), QDBusMessage::ReplyMessage);
     QTRY_COMPARE(int(harness.server.requestsFor(QStringLiteral("user/")).size()),
                  requestsBefore + 1);
-    QCOMPARE(callAndWait(remote, QStringLiteral("ShowPanel")).type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(callAndWait(bus, QStringLiteral("ShowPanel")).type(), QDBusMessage::ReplyMessage);
     QCOMPARE(shown, 1);
     QDBusConnection::disconnectFromBus(QStringLiteral("statusClient"));
 }

@@ -716,18 +716,22 @@ void TestAppStateRefresh::newIntervalRestartsPolling() {
 void TestAppStateRefresh::loadingLastsAtLeastHalfASecond() {
     AppStateHarness h;
     h.server.setReply(userPath, LoopbackReply::json(energyReply(100)));
+    h.loadingDelays.hold = true;
     AppState &state = h.makeState();
     QSignalSpy loading(&state, &AppState::isLoadingChanged);
     QVERIFY(h.refresh());
     // The fake clock did not move, so the whole half second is still to wait.
+    QCOMPARE(h.loadingDelays.waits(), QList<std::chrono::milliseconds>{500ms});
     QVERIFY(state.isLoading());
-    QTRY_VERIFY_WITH_TIMEOUT(!state.isLoading(), 2000);
+    QVERIFY(h.loadingDelays.pass(500ms));
+    QVERIFY(!state.isLoading());
     QCOMPARE(loading.count(), 2);
 }
 
 void TestAppStateRefresh::slowFetchResetsLoadingAtOnce() {
     AppStateHarness h;
     h.server.setReply(userPath, LoopbackReply::json(energyReply(100)).heldUntilReleased());
+    h.loadingDelays.hold = true;
     AppState &state = h.makeState();
     QTRY_VERIFY(h.apiKeys->isReady());
     QSignalSpy finished(&state, &AppState::refreshFinished);
@@ -739,7 +743,9 @@ void TestAppStateRefresh::slowFetchResetsLoadingAtOnce() {
     h.clock.advance(2);
     h.server.release(userPath);
     QVERIFY(finished.wait(3000));
-    QTRY_VERIFY_WITH_TIMEOUT(!state.isLoading(), 100);
+    QCOMPARE(h.loadingDelays.waits(), QList<std::chrono::milliseconds>{0ms});
+    QVERIFY(h.loadingDelays.pass(0ms));
+    QVERIFY(!state.isLoading());
 }
 
 void TestAppStateRefresh::firstFetchWaitsForKeyring() {

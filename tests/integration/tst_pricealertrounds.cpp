@@ -4,10 +4,13 @@
 #include "core/settings/settingsstore.h"
 #include "core/state/pricealertrounds.h"
 #include "core/state/watchlist.h"
+#include "support/countingsession.h"
 #include "support/fakeclock.h"
 #include "support/loopbackserver.h"
+#include "support/manualdelays.h"
 #include "support/memorycredentialstore.h"
 #include "support/recordingservices.h"
+#include "support/roundtrip.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,37 +23,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Holds every delay the rounds ask for until the test lets it pass.
-struct ManualDelays {
-    struct Pending {
-        std::chrono::milliseconds wait;
-        std::function<void()> then;
-    };
-    PriceAlertRounds::Delay delay() {
-        return [this](std::chrono::milliseconds wait, std::function<void()> then) {
-            pending.append({wait, std::move(then)});
-        };
-    }
-    QList<std::chrono::milliseconds> waits() const {
-        QList<std::chrono::milliseconds> all;
-        for (const auto &p : pending)
-            all.append(p.wait);
-        return all;
-    }
-    // Lets the oldest delay of this length pass.
-    bool pass(std::chrono::milliseconds wait) {
-        for (qsizetype i = 0; i < pending.size(); ++i) {
-            if (pending[i].wait != wait)
-                continue;
-            auto then = pending.takeAt(i).then;
-            then();
-            return true;
-        }
-        return false;
-    }
-    QList<Pending> pending;
-};
 
 QByteArray market(qint64 price) {
     return QStringLiteral(R"({"itemmarket":{"listings":[{"price":%1,"amount":1}]}})")
@@ -75,7 +47,7 @@ struct Rig {
         apiKeys->load();
         config.apiBase = server.baseUrl();
         config.gameSiteBase = QUrl(u"https://game.invalid/"_s);
-        watchlist = std::make_unique<Watchlist>(network, clock, *settings, *apiKeys, config);
+        watchlist = std::make_unique<Watchlist>(session, clock, *settings, *apiKeys, config);
         watchlist->setRequestTimeout(2s);
         watchlist->loadWatchlist();
         rounds = std::make_unique<PriceAlertRounds>(*watchlist, notifier, *settings,
@@ -86,6 +58,12 @@ struct Rig {
         return server.requestsFor(u"v2/market/%1"_s.arg(id)).size();
     }
     qsizetype allRequests() const { return server.requests().size(); }
+    // Market requests the watchlist sent, once everything already queued has run.
+    qsizetype sentAfterRoundTrip(const QString &pathEnd = {}) {
+        if (!sentinelRoundTrip(network, server))
+            return -1;
+        return pathEnd.isEmpty() ? session.sent.size() : session.sentTo(pathEnd);
+    }
 
     QTemporaryDir dir;
     LoopbackServer server;
@@ -94,6 +72,7 @@ struct Rig {
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<ApiKeyStore> apiKeys;
     QtNetworkSession network;
+    CountingSession session{network};
     RecordingNotifier notifier;
     AppConfig config;
     ManualDelays delays;
@@ -122,8 +101,7 @@ private Q_SLOTS:
         rig.watchlist->setTargetPrice(206, std::nullopt);
         QVERIFY(!rig.rounds->isActive());
         QVERIFY(rig.delays.pass(5min));
-        QTest::qWait(50);
-        QCOMPARE(rig.allRequests(), 0);
+        QCOMPARE(rig.sentAfterRoundTrip(), 0);
         QVERIFY(rig.delays.pending.isEmpty());
     }
 
@@ -142,7 +120,7 @@ private Q_SLOTS:
         QTRY_COMPARE(itemsChanged.size(), 1);
         // Only after the first reply, and only after a pause, the next item with a target.
         QCOMPARE(rig.delays.waits(), (QList<std::chrono::milliseconds>{5min, 2s}));
-        QTest::qWait(50);
+        QCOMPARE(rig.sentAfterRoundTrip(u"market/3"_s), 0);
         QCOMPARE(rig.requests(3), 0);
         QVERIFY(rig.delays.pass(2s));
         QTRY_COMPARE(rig.requests(3), 1);
@@ -161,7 +139,7 @@ private Q_SLOTS:
         QVERIFY(rig.delays.pass(5min));
         QTRY_COMPARE(rig.requests(1), 1);
         QVERIFY(rig.delays.pass(5min));
-        QTest::qWait(50);
+        QCOMPARE(rig.sentAfterRoundTrip(u"market/1"_s), 1);
         QCOMPARE(rig.requests(1), 1);
         QCOMPARE(rig.requests(3), 0);
         QVERIFY(rig.rounds->isRoundRunning());
@@ -195,8 +173,7 @@ private Q_SLOTS:
         rig.settings->setPriceAlerts(false);
         QVERIFY(!rig.rounds->isActive());
         QVERIFY(rig.delays.pass(5min));
-        QTest::qWait(50);
-        QCOMPARE(rig.allRequests(), 0);
+        QCOMPARE(rig.sentAfterRoundTrip(), 0);
         rig.settings->setPriceAlerts(true);
         QVERIFY(rig.rounds->isActive());
         QCOMPARE(rig.delays.waits(), QList<std::chrono::milliseconds>{5min});

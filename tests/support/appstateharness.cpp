@@ -6,6 +6,7 @@
 namespace quillmere {
 
 AppStateHarness::AppStateHarness(const QString &key) {
+    loadingDelays.hold = false;
     if (!key.isEmpty())
         keyring.entries.insert(QStringLiteral("apiKey"), key);
     config.apiBase = server.baseUrl();
@@ -29,6 +30,7 @@ AppState &AppStateHarness::makeState() {
     parts = std::make_unique<AppParts>(*services);
     state = std::make_unique<AppState>(*services, *parts);
     setRequestTimeout(std::chrono::milliseconds(2000));
+    parts->refresh.setLoadingDelay(loadingDelays.delay());
     return *state;
 }
 

@@ -11,6 +11,7 @@
 #include "support/countingsession.h"
 #include "support/fakeclock.h"
 #include "support/loopbackserver.h"
+#include "support/manualdelays.h"
 #include "support/memorycredentialstore.h"
 #include "support/recordingservices.h"
 #include "ui/screens/screencontext.h"
@@ -59,6 +60,8 @@ struct AppStateHarness {
     StubLoginItem loginItem;
     AppConfig config;
     std::chrono::milliseconds keyringTimeout{std::chrono::seconds(4)};
+    // The loading flag's minimum time: each wait passes on the next turn unless held.
+    ManualDelays loadingDelays;
     std::unique_ptr<AppServices> services;
     std::unique_ptr<AppParts> parts;
     std::unique_ptr<AppState> state;

@@ -10,6 +10,7 @@ class TestSharedTick : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void runsOnlyWhileSubscribed();
+    void firesOnTheWallClockSecond_data();
     void firesOnTheWallClockSecond();
     void deliversTheClockTime();
     void movedSubscriptionKeepsItRunning();
@@ -27,22 +28,40 @@ void TestSharedTick::runsOnlyWhileSubscribed() {
         QVERIFY(tick.isRunning());
     }
     QVERIFY(!tick.isRunning());
+    QVERIFY(!tick.armedWait());
     // A fire without subscribers re-arms nothing.
-    QSignalSpy ticks(&tick, &SharedTick::ticked);
-    QVERIFY(!ticks.wait(1200));
+    tick.fire();
+    QVERIFY(!tick.armedWait());
+}
+
+void TestSharedTick::firesOnTheWallClockSecond_data() {
+    QTest::addColumn<qint64>("intoSecond");
+    QTest::addColumn<qint64>("maxWait");
+    // Just after the next second begins, never a whole second late.
+    QTest::newRow("900 ms in") << qint64(900) << qint64(150);
+    QTest::newRow("on the second") << qint64(0) << qint64(1050);
+    QTest::newRow("1 ms in") << qint64(1) << qint64(1050);
 }
 
 void TestSharedTick::firesOnTheWallClockSecond() {
-    // The real timer, on a clock that stands 900 ms into a second: the first tick comes about
-    // 100 ms later, not a whole second later.
-    FakeClock clock(QDateTime::fromMSecsSinceEpoch(1'700'000'000'900, QTimeZone::utc()));
+    QFETCH(qint64, intoSecond);
+    QFETCH(qint64, maxWait);
+    FakeClock clock(
+        QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + intoSecond, QTimeZone::utc()));
     SharedTick tick(clock);
-    QSignalSpy ticks(&tick, &SharedTick::ticked);
-    QElapsedTimer waited;
-    waited.start();
     const TickSubscription running = tick.subscribe();
-    QVERIFY(ticks.wait(2000));
-    QVERIFY2(waited.elapsed() < 800, qPrintable(QString::number(waited.elapsed())));
+    const auto wait = tick.armedWait();
+    QVERIFY(wait);
+    // The tick lands in the next second of the clock, and not much after it began.
+    const qint64 landsAt = clock.now().toMSecsSinceEpoch() + wait->count();
+    QCOMPARE(landsAt / 1000, clock.now().toMSecsSinceEpoch() / 1000 + 1);
+    QVERIFY2(wait->count() <= maxWait, qPrintable(QString::number(wait->count())));
+    // Each tick arms the next from the clock's time then.
+    clock.advanceMSecs(wait->count());
+    tick.fire();
+    QCOMPARE(clock.now().toMSecsSinceEpoch() + tick.armedWait()->count(),
+             (clock.now().toMSecsSinceEpoch() / 1000 + 1) * 1000 +
+                 (landsAt - landsAt / 1000 * 1000));
 }
 
 void TestSharedTick::deliversTheClockTime() {

@@ -6,6 +6,7 @@
 #include "core/state/appstate.h"
 #include "support/appstateharness.h"
 #include "support/fakecredentialstore.h"
+#include "support/roundtrip.h"
 #include "support/uifakes.h"
 #include "ui/screens/creditsinfo.h"
 #include "ui/screens/settingsscreen.h"
@@ -357,7 +358,7 @@ void TestSettingsScreen::refreshPicker() {
         QTRY_VERIFY(s.state->isPolling());
         QTRY_COMPARE(s.userRequests(), 1);
     } else {
-        QTest::qWait(50);
+        QVERIFY(sentinelRoundTrip(s.harness.network, s.harness.server));
         QVERIFY(!s.state->isPolling());
         QCOMPARE(s.userRequests(), 0);
     }

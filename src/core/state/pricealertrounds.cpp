@@ -8,7 +8,6 @@
 #include "core/util/logging.h"
 
 #include <QPointer>
-#include <QTimer>
 
 namespace quillmere {
 
@@ -21,11 +20,8 @@ PriceAlertRounds::PriceAlertRounds(Watchlist &watchlist, Notifier &notifier,
     , m_settings(settings)
     , m_site(std::move(site))
     , m_delay(std::move(delay)) {
-    if (!m_delay) {
-        m_delay = [this](std::chrono::milliseconds wait, std::function<void()> then) {
-            QTimer::singleShot(wait, this, std::move(then));
-        };
-    }
+    if (!m_delay)
+        m_delay = timerDelay(*this);
     connect(&m_watchlist, &Watchlist::itemsChanged, this, &PriceAlertRounds::reconsider);
     connect(&m_settings, &SettingsStore::priceAlertsChanged, this, &PriceAlertRounds::reconsider);
     connect(&m_watchlist, &Watchlist::priceAlertDue, this, &PriceAlertRounds::postAlert);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/tornsite.h"
+#include "core/util/delay.h"
 
 #include <QList>
 #include <QObject>
@@ -24,8 +25,7 @@ class PriceAlertRounds final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PriceAlertRounds)
 public:
-    // Runs `then` after `wait` on this object's thread; dropped if this object goes first.
-    using Delay = std::function<void(std::chrono::milliseconds wait, std::function<void()> then)>;
+    using Delay = quillmere::Delay;
 
     static constexpr std::chrono::milliseconds roundInterval{std::chrono::minutes(5)};
     static constexpr std::chrono::milliseconds requestSpacing{std::chrono::seconds(2)};

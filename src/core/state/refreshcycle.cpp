@@ -66,6 +66,7 @@ RefreshCycle::RefreshCycle(NetworkSession &session, ApiKeyStore &keys, const Clo
     connect(&m_settleTimer, &QTimer::timeout, this, [] { returnFreedMemory(); });
     connect(&m_pollTimer, &QTimer::timeout, this, &RefreshCycle::pollTick);
     connect(&m_keys, &ApiKeyStore::apiKeyChanged, this, &RefreshCycle::keyChanged);
+    m_loadingDelay = timerDelay(*this);
 }
 
 RefreshCycle::~RefreshCycle() = default;
@@ -358,12 +359,12 @@ void RefreshCycle::finishFetch(const QDateTime &start) {
     // The spinner stays up for at least half a second so a fast reply does not flicker.
     const qint64 elapsed = start.msecsTo(m_clock.now());
     const qint64 remaining = std::max<qint64>(0, minimumLoadingTime.count() - elapsed);
-    QTimer::singleShot(std::chrono::milliseconds(remaining), this, [this] {
-        if (m_inFlight == 0)
+    m_loadingDelay(std::chrono::milliseconds(remaining), [self = QPointer<RefreshCycle>(this)] {
+        if (!self || self->m_inFlight == 0)
             return;
-        if (--m_inFlight == 0) {
-            Q_EMIT loadingChanged(false);
-            m_settleTimer.start();
+        if (--self->m_inFlight == 0) {
+            Q_EMIT self->loadingChanged(false);
+            self->m_settleTimer.start();
         }
     });
 }

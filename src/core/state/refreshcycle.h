@@ -4,6 +4,7 @@
 #include "core/model/tornresponse.h"
 #include "core/services/networkavailability.h"
 #include "core/state/replyprocessor.h"
+#include "core/util/delay.h"
 
 #include <QDateTime>
 #include <QList>
@@ -68,6 +69,8 @@ public:
     ~RefreshCycle() override;
 
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+    // How the loading flag's minimum time is waited out; a timer unless a test holds it.
+    void setLoadingDelay(Delay delay) { m_loadingDelay = std::move(delay); }
     // While it knows the network is down, timed polls are skipped (no error for each); when the
     // network comes back a poll runs at once.
     void setNetworkAvailability(NetworkAvailability *availability);
@@ -151,6 +154,7 @@ private:
     // borrows for painting: a long parse must never hold up a paint.
     QThreadPool m_parsePool;
     QTimer m_settleTimer;
+    Delay m_loadingDelay;
 };
 
 } // namespace quillmere

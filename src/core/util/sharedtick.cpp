@@ -48,6 +48,12 @@ SharedTick::SharedTick(const Clock &clock, QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, &SharedTick::fire);
 }
 
+std::optional<std::chrono::milliseconds> SharedTick::armedWait() const {
+    if (!m_timer.isActive())
+        return std::nullopt;
+    return std::chrono::milliseconds(m_timer.interval());
+}
+
 void SharedTick::fire() {
     if (m_subscribers > 0)
         arm();

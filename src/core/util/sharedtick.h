@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
+#include <optional>
+
 namespace quillmere {
 
 class Clock;
@@ -41,6 +44,8 @@ public:
     bool isRunning() const { return m_subscribers > 0; }
     int subscriberCount() const { return m_subscribers; }
     const Clock &clock() const { return m_clock; }
+    // The wait the timer was last started with, while it runs; nothing while it is stopped.
+    std::optional<std::chrono::milliseconds> armedWait() const;
 
     // Delivers one tick at the clock's current time and re-arms for the next second. This is
     // the timer's own path; tests call it after moving a fake clock.
