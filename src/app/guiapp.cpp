@@ -4,6 +4,7 @@
 #include "app/desktopservices.h"
 #include "app/singleinstance.h"
 #include "app/traycontroller.h"
+#include "app/traymode.h"
 #include "core/model/appearancemode.h"
 #include "core/state/appparts.h"
 #include "core/util/applicationid.h"
@@ -146,12 +147,20 @@ int runGuiApp(int argc, char **argv, bool demo) {
     // panel's watcher appears (at login the panel often comes up after us). Qt decides once per
     // process whether its own tray may use D-Bus, so the classic icon is only made after we know
     // no watcher is there.
-    const bool watcherNow = bus.isConnected() && StatusNotifierItem::watcherPresent(bus);
+    TrayEnvironment environment;
+    environment.demo = demo;
+    environment.sessionBus = bus.isConnected();
+    environment.watcherPresent = bus.isConnected() && StatusNotifierItem::watcherPresent(bus);
+    environment.windowPlacesItself = PanelWindow::placesItself(QGuiApplication::platformName());
+    // Asked only now that no watcher answered: Qt decides once whether its tray uses D-Bus.
+    environment.classicTrayAvailable =
+        !environment.watcherPresent && QSystemTrayIcon::isSystemTrayAvailable();
+    const TrayMode mode = trayModeAtStart(environment);
     std::unique_ptr<StatusNotifierItem> item;
-    if (bus.isConnected())
+    if (mode.makeItem)
         item = std::make_unique<StatusNotifierItem>(bus);
     std::unique_ptr<QSystemTrayIcon> fallback;
-    if (!watcherNow && QSystemTrayIcon::isSystemTrayAvailable())
+    if (mode.makeClassicIcon)
         fallback = std::make_unique<QSystemTrayIcon>();
     TrayController tray(state, item.get(), fallback.get());
     QObject::connect(&tray, &TrayController::activated, &app, [&panel](QPoint position) {
@@ -168,30 +177,26 @@ int runGuiApp(int argc, char **argv, bool demo) {
     if (fallback)
         fallback->show();
 
-    if (demo || (!watcherNow && !fallback)) {
-        // No tray yet (GNOME without its extension): an ordinary window, so the app is never
-        // invisible, and closing it quits. The demo is there to be seen: its window opens at once.
-        popupWanted = false;
-        QApplication::setQuitOnLastWindowClosed(true);
+    popupWanted = mode.popup;
+    QApplication::setQuitOnLastWindowClosed(mode.quitOnLastWindowClosed);
+    if (mode.openWindowAtStart)
         panel().show();
-    } else {
-        popupWanted = PanelWindow::placesItself(QGuiApplication::platformName());
-    }
     if (item) {
-        QObject::connect(item.get(), &StatusNotifierItem::registrationChanged, &app,
-                         [&builtPanel, &popupWanted, &fallback, demo](bool registered) {
-                             if (!registered || demo)
-                                 return;
-                             // A panel has taken us in: one icon, and the window goes back into
-                             // the tray.
-                             if (fallback)
-                                 fallback->hide();
-                             QApplication::setQuitOnLastWindowClosed(false);
-                             popupWanted =
-                                 PanelWindow::placesItself(QGuiApplication::platformName());
-                             if (builtPanel && builtPanel->isPopup() != popupWanted)
-                                 builtPanel->setPopup(popupWanted);
-                         });
+        QObject::connect(
+            item.get(), &StatusNotifierItem::registrationChanged, &app,
+            [&builtPanel, &popupWanted, &fallback, mode, environment](bool registered) {
+                if (!registered)
+                    return;
+                const TrayMode now = trayModeAfterRegistration(mode, environment);
+                if (now == mode)
+                    return;
+                if (fallback && !now.makeClassicIcon)
+                    fallback->hide();
+                QApplication::setQuitOnLastWindowClosed(now.quitOnLastWindowClosed);
+                popupWanted = now.popup;
+                if (builtPanel && builtPanel->isPopup() != popupWanted)
+                    builtPanel->setPopup(popupWanted);
+            });
     }
     if (instance)
         QObject::connect(instance.get(), &SingleInstance::showRequested, &app, showPanel);
