@@ -6,6 +6,7 @@
 #include "platform/keyring/secretservicecredentialstore.h"
 
 #include "support/keyringsandbox.h"
+#include "support/logcapture.h"
 #include "support/secretprompter.h"
 
 #include <QCoreApplication>
@@ -40,15 +41,6 @@ const QString entry = QStringLiteral("apiKey");
 const QString storedKey = QStringLiteral("TESTKEYSTORED01234");
 const QString otherKey = QStringLiteral("TESTKEYOTHER012345");
 const QString lockedNotice = QStringLiteral("Your keyring is locked; unlock it to connect");
-
-QStringList capturedMessages;
-QtMessageHandler previousHandler = nullptr;
-
-void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    capturedMessages.append(message);
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
 
 QString uniqueService() {
     return QStringLiteral("quillmere-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -131,28 +123,29 @@ private:
 
     KeyringSandbox m_keyring;
     QString m_service;
+    std::optional<LogCapture> m_log;
 };
 
 void TestSecretService::initTestCase() {
-    previousHandler = qInstallMessageHandler(recordMessage);
+    m_log.emplace(LogCapture::PassOn::yes);
     QString error;
     QVERIFY2(m_keyring.start(&error), qPrintable(error));
     QVERIFY(!m_keyring.isLocked());
 }
 
 void TestSecretService::cleanupTestCase() {
-    qInstallMessageHandler(previousHandler);
+    m_log.reset();
 }
 
 void TestSecretService::init() {
-    capturedMessages.clear();
+    m_log->clear();
     m_service = uniqueService();
     if (m_keyring.isLocked())
         QVERIFY(m_keyring.unlockWithPassword());
 }
 
 void TestSecretService::cleanup() {
-    for (const QString &message : std::as_const(capturedMessages)) {
+    for (const QString &message : m_log->texts()) {
         for (const QString &key : {storedKey, otherKey})
             QVERIFY2(!message.contains(key), "a log line holds the API key");
     }

@@ -4,6 +4,7 @@
 #include "support/appstateharness.h"
 #include "support/fakecredentialstore.h"
 #include "support/fixtures.h"
+#include "support/logcapture.h"
 
 #include <QLoggingCategory>
 #include <QSignalSpy>
@@ -579,12 +580,7 @@ void TestAppStateRefresh::takeOffChangesTheLabelOnce() {
     QCOMPARE(seen.size(), 2);
 }
 
-namespace {
-QList<std::pair<QtMsgType, QString>> typedLog;
-void captureTyped(QtMsgType type, const QMessageLogContext &, const QString &message) {
-    typedLog.append({type, message});
-}
-} // namespace
+namespace {} // namespace
 
 void TestAppStateRefresh::serverTextIsRedacted() {
     const QString key = QStringLiteral("SECRETKEY42XYZ");
@@ -596,13 +592,13 @@ void TestAppStateRefresh::serverTextIsRedacted() {
     h.server.setReply(QStringLiteral("v2/market/206"),
                       LoopbackReply::json(R"({"error":{"code":2,"error":"Bad SECRETKEY42XYZ"}})"));
     QLoggingCategory::setFilterRules(QStringLiteral("com.quillmere.*=true"));
-    typedLog.clear();
-    const auto previous = qInstallMessageHandler(captureTyped);
+    std::optional<LogCapture> log(std::in_place);
     AppState &state = h.makeState();
     QVERIFY(h.refresh());
     h.parts->watchlist.addToWatchlist(206, QStringLiteral("Xanax"));
     QTRY_VERIFY(state.watchlistItems().first().error.has_value());
-    qInstallMessageHandler(previous);
+    const QList<LogCapture::Line> typedLog = log->lines();
+    log.reset();
     QLoggingCategory::setFilterRules(QString());
 
     QCOMPARE(state.errorText(),
@@ -611,7 +607,7 @@ void TestAppStateRefresh::serverTextIsRedacted() {
     QCOMPARE(*state.watchlistItems().first().error, QStringLiteral("Bad ***"));
     QVERIFY(!typedLog.isEmpty());
     bool excerptLogged = false;
-    for (const auto &[type, line] : std::as_const(typedLog)) {
+    for (const auto &[type, category, line] : typedLog) {
         QVERIFY2(!line.contains(key) && !line.contains(QLatin1String("SOMEOTHERKEY99")),
                  qPrintable(line));
         if (line.contains(QLatin1String("Raw API response"))) {
@@ -763,13 +759,6 @@ void TestAppStateRefresh::firstFetchWaitsForKeyring() {
     QVERIFY(!state.errorMsg().has_value());
 }
 
-namespace {
-QStringList capturedLog;
-void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message) {
-    capturedLog.append(message);
-}
-} // namespace
-
 void TestAppStateRefresh::keyNeverReachesTheLog() {
     AppStateHarness h(QStringLiteral("SECRETKEY42XYZ"));
     h.server.enqueueReply(userPath,
@@ -778,13 +767,13 @@ void TestAppStateRefresh::keyNeverReachesTheLog() {
     h.server.enqueueReply(userPath,
                           LoopbackReply::fixture(QStringLiteral("error-2-incorrect-key.json")));
     QLoggingCategory::setFilterRules(QStringLiteral("com.quillmere.*=true"));
-    capturedLog.clear();
-    const auto previous = qInstallMessageHandler(captureMessage);
+    std::optional<LogCapture> log(std::in_place);
     AppState &state = h.makeState();
     QVERIFY(h.refresh());
     QVERIFY(h.refresh());
     QVERIFY(h.refresh());
-    qInstallMessageHandler(previous);
+    const QStringList capturedLog = log->texts();
+    log.reset();
     QLoggingCategory::setFilterRules(QString());
     QVERIFY(state.errorMsg().has_value());
     QVERIFY(capturedLog.size() > 5);

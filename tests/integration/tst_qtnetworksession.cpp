@@ -1,5 +1,6 @@
 #include "core/api/qtnetworksession.h"
 
+#include "support/logcapture.h"
 #include "support/loopbackserver.h"
 
 #include <QHostAddress>
@@ -43,26 +44,6 @@ Outcome fetch(NetworkSession &session, const QUrl &url,
     QCoreApplication::processEvents();
     return outcome;
 }
-
-// Every message logged while one is alive, for checks that the key never reaches the log.
-class LogCapture {
-public:
-    LogCapture() {
-        lines().clear();
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
-                                               const QString &text) { lines().append(text); });
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-    static QStringList &lines() {
-        static QStringList captured;
-        return captured;
-    }
-
-private:
-    QtMessageHandler m_previous = nullptr;
-};
 
 } // namespace
 
@@ -326,7 +307,7 @@ void TestQtNetworkSession::redirectOffTheServerIsRefused() {
     QtNetworkSession session;
     LogCapture log;
     const Outcome outcome = fetch(session, m_server.url(pathAndQuery));
-    const QStringList logged = LogCapture::lines();
+    const QStringList logged = log.texts();
 
     QCOMPARE(outcome.calls, 1);
     QVERIFY(!outcome.result.ok);

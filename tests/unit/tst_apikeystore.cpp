@@ -2,6 +2,7 @@
 #include "core/settings/settingsstore.h"
 
 #include "support/fakecredentialstore.h"
+#include "support/logcapture.h"
 
 #include <QFile>
 #include <QSettings>
@@ -21,15 +22,6 @@ const QString keyringKey = QStringLiteral("TESTKEYRING0123456");
 const QString plainKey = QStringLiteral("TESTKEYPLAIN012345");
 const QString userKey = QStringLiteral("TESTKEYUSER0123456");
 
-QStringList capturedMessages;
-QtMessageHandler previousHandler = nullptr;
-
-void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    capturedMessages.append(message);
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
-
 // Runs the queued answers of the fake keyring.
 void settle() {
     for (int i = 0; i < 5; ++i)
@@ -42,8 +34,8 @@ class TestApiKeyStore : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { previousHandler = qInstallMessageHandler(recordMessage); }
-    void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
+    void initTestCase() { m_log.emplace(LogCapture::PassOn::yes); }
+    void cleanupTestCase() { m_log.reset(); }
     void init();
     void cleanup();
 
@@ -76,10 +68,11 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<FakeCredentialStore> m_keyring;
+    std::optional<LogCapture> m_log;
 };
 
 void TestApiKeyStore::init() {
-    capturedMessages.clear();
+    m_log->clear();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("test.conf")));
@@ -89,7 +82,7 @@ void TestApiKeyStore::init() {
 void TestApiKeyStore::cleanup() {
     m_keyring.reset();
     m_settings.reset();
-    for (const QString &message : std::as_const(capturedMessages)) {
+    for (const QString &message : m_log->texts()) {
         for (const QString &key : {keyringKey, plainKey, userKey})
             QVERIFY2(!message.contains(key), "a log line holds the API key");
     }

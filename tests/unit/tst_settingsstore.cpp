@@ -5,6 +5,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/util/privatefiles.h"
 #include "support/fakeclock.h"
+#include "support/logcapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,23 +26,6 @@ namespace {
 
 constexpr QFile::Permissions othersBits = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-
-QStringList capturedLog;
-
-void captureMessage(QtMsgType, const QMessageLogContext &context, const QString &message) {
-    capturedLog.append(QString::fromLatin1(context.category) + QLatin1String(": ") + message);
-}
-
-// Collects every log line while it lives.
-struct LogCapture {
-    LogCapture() {
-        capturedLog.clear();
-        m_previous = qInstallMessageHandler(captureMessage);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    QStringList lines(const QString &needle) const { return capturedLog.filter(needle); }
-    QtMessageHandler m_previous;
-};
 
 QByteArray readFile(const QString &path) {
     QFile file(path);
@@ -435,7 +419,7 @@ private Q_SLOTS:
             store.setRefreshInterval(30);
         }
         QVERIFY2(log.lines(QStringLiteral("Could not save")).isEmpty(),
-                 qPrintable(capturedLog.join(QLatin1Char('\n'))));
+                 qPrintable(log.texts().join(QLatin1Char('\n'))));
         SettingsStore reread(iniPath(), m_clock);
         QCOMPARE(reread.preferredBrowser(), QStringLiteral("Brave"));
         QCOMPARE(reread.refreshInterval(), 30);

@@ -11,9 +11,12 @@
 
 namespace quillmere {
 
+// How long any one request may take unless its sender says otherwise.
+inline constexpr std::chrono::milliseconds defaultRequestTimeout{std::chrono::seconds(60)};
+
 struct NetworkRequest {
     QUrl url;
-    std::chrono::milliseconds timeout{std::chrono::seconds(60)};
+    std::chrono::milliseconds timeout{defaultRequestTimeout};
     // Always go to the server: no cached reply is used and none is stored.
     bool ignoreCache = true;
 };

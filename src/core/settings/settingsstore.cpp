@@ -1,6 +1,9 @@
 #include "core/settings/settingsstore.h"
 
+#include "core/model/appearancemode.h"
+#include "core/model/preferredbrowser.h"
 #include "core/settings/inirepair.h"
+#include "core/settings/refreshinterval.h"
 #include "core/util/clock.h"
 #include "core/util/logging.h"
 #include "core/util/privatefiles.h"
@@ -93,11 +96,11 @@ QString freeName(const QString &base) {
 const QList<SettingKey> &SettingsStore::keyTable() {
     static const QList<SettingKey> table{
         plain(keys::apiKey, QString()),
-        // The game allows 100 requests a minute; below 15 s a player's other tools starve.
-        plain(keys::refreshInterval, 30, 15, 120),
-        plain(keys::appearanceMode, QStringLiteral("System")),
+        plain(keys::refreshInterval, defaultRefreshInterval, minimumRefreshInterval,
+              maximumRefreshInterval),
+        plain(keys::appearanceMode, toString(AppearanceMode::system)),
         plain(keys::reduceTransparency, false),
-        plain(keys::preferredBrowser, QStringLiteral("System Default")),
+        plain(keys::preferredBrowser, toString(PreferredBrowser::system)),
         plain(keys::priceAlerts, true),
         plain(keys::chainBonusAlerts, true),
         plain(keys::keepHistory, true),

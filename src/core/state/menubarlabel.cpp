@@ -7,6 +7,10 @@
 
 namespace quillmere {
 
+QString flyingToText(const QString &destination) {
+    return QStringLiteral("Flying to ") + destination;
+}
+
 QString flagForDestination(const QString &destination) {
     // Whole names, case-insensitively; the home city flies the United States flag as well.
     if (destination.compare(QLatin1String("torn"), Qt::CaseInsensitive) == 0)
@@ -52,7 +56,7 @@ bool isFlying(const std::optional<TornResponse> &data) {
 }
 
 QString flyingTo(const Travel &travel) {
-    return QStringLiteral("Flying to ") + travel.destination.value_or(QStringLiteral("Unknown"));
+    return flyingToText(travel.destination.value_or(QStringLiteral("Unknown")));
 }
 
 QString timeLeftInWords(qint64 seconds) {

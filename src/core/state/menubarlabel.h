@@ -52,6 +52,8 @@ QString menuBarIcon(const std::optional<TornResponse> &data,
 
 // Whole-name, case-insensitive lookup; unknown names give the globe emoji.
 QString flagForDestination(const QString &destination);
+// "Flying to <destination>", the flight's title wherever it is shown.
+QString flyingToText(const QString &destination);
 
 // "0:00" for zero and below, "m:ss" under an hour, else "h:mm:ss" with unwrapped hours.
 QString formatShortTime(qint64 seconds);

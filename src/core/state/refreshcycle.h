@@ -3,6 +3,8 @@
 #include "core/model/accountdetails.h"
 #include "core/model/tornresponse.h"
 #include "core/services/networkavailability.h"
+#include "core/services/networksession.h"
+#include "core/settings/refreshinterval.h"
 #include "core/state/replyprocessor.h"
 #include "core/util/delay.h"
 
@@ -129,11 +131,11 @@ private:
     ApiKeyStore &m_keys;
     const Clock &m_clock;
     QUrl m_apiBase;
-    std::chrono::milliseconds m_requestTimeout{std::chrono::seconds(60)};
+    std::chrono::milliseconds m_requestTimeout{defaultRequestTimeout};
 
     QPointer<NetworkAvailability> m_availability;
     QTimer m_pollTimer;
-    std::chrono::milliseconds m_interval{std::chrono::seconds(30)};
+    std::chrono::milliseconds m_interval{std::chrono::seconds(defaultRefreshInterval)};
     QDateTime m_nextPollAt;
     // How many "too many requests" answers came in a row; each doubles the period.
     int m_backoffLevel = 0;

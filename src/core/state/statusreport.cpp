@@ -191,7 +191,7 @@ QString statusSummary(const QJsonObject &status) {
     const QString kind = stateClass(status);
     const QString destination = travel.value(QStringLiteral("destination")).toString();
     if (kind == QLatin1String("flying")) {
-        lines.append(QStringLiteral("Flying to ") + destination + QStringLiteral(", lands in ") +
+        lines.append(flyingToText(destination) + QStringLiteral(", lands in ") +
                      formatShortTime(travel.value(QStringLiteral("secondsLeft")).toInteger()));
     } else if (kind == QLatin1String("abroad")) {
         lines.append(QStringLiteral("In ") + destination);

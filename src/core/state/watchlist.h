@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/watchlistitem.h"
+#include "core/services/networksession.h"
 #include "core/settings/appconfig.h"
 
 #include <QDateTime>
@@ -71,7 +72,7 @@ private:
     SettingsStore &m_settings;
     ApiKeyStore &m_apiKeys;
     AppConfig m_config;
-    std::chrono::milliseconds m_timeout{std::chrono::seconds(60)};
+    std::chrono::milliseconds m_timeout{defaultRequestTimeout};
     QList<WatchlistItem> m_items;
     // When each item was last asked for (this run only), and those queued or still waiting for
     // their reply.

@@ -7,8 +7,10 @@
 #include "core/settings/alertswitch.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/appconfig.h"
+#include "core/settings/refreshinterval.h"
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
+#include "core/util/enumtext.h"
 #include "ui/screens/creditsinfo.h"
 #include "ui/screens/creditsscreen.h"
 #include "ui/screens/historysettings.h"
@@ -38,6 +40,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace quillmere {
@@ -115,7 +118,7 @@ SettingsScreen::SettingsScreen(const ScreenContext &context, ApiKeyStore &apiKey
 }
 
 QList<int> SettingsScreen::refreshChoices() {
-    return {15, 30, 60, 120};
+    return QList<int>(refreshIntervalChoices.begin(), refreshIntervalChoices.end());
 }
 
 bool SettingsScreen::isShowingCredits() const {
@@ -294,8 +297,9 @@ QWidget *SettingsScreen::buildPreferences() {
     layout->setContentsMargins(defaultPadding, 0, defaultPadding, 0);
     layout->setSpacing(12);
 
-    QStringList intervalLabels{QStringLiteral("15s"), QStringLiteral("30s"), QStringLiteral("60s"),
-                               QStringLiteral("2m")};
+    QStringList intervalLabels;
+    for (const int seconds : refreshIntervalChoices)
+        intervalLabels.append(refreshIntervalLabel(seconds));
     auto *refreshRow = new PreferenceRow(QStringLiteral("clock"), block);
     refreshRow->addWidget(new ThemedLabel(QStringLiteral("Refresh"), FontRole::body));
     m_refreshPicker = new SegmentedControl(intervalLabels, block);
@@ -552,13 +556,11 @@ void SettingsScreen::syncLaunchAtLogin() {
 }
 
 void SettingsScreen::syncAppearance() {
-    const QString stored = m_settings.appearanceMode();
-    int index = -1;
-    for (size_t i = 0; i < allAppearanceModes.size(); ++i) {
-        if (toString(allAppearanceModes.at(i)) == stored)
-            index = int(i);
-    }
-    m_appearancePicker->setCurrentIndex(index);
+    // A stored text that names no mode selects nothing.
+    const auto mode = enumFromText(allAppearanceModes, m_settings.appearanceMode());
+    const auto found = std::find(allAppearanceModes.begin(), allAppearanceModes.end(), mode);
+    m_appearancePicker->setCurrentIndex(mode ? int(std::distance(allAppearanceModes.begin(), found))
+                                             : -1);
 }
 
 void SettingsScreen::syncBrowser() {

@@ -120,7 +120,7 @@ FlyingStatusView::FlyingStatusView(QWidget *parent)
 }
 
 void FlyingStatusView::setFlight(const QString &destination, qint64 timestamp, qint64 departed) {
-    const QString title = QStringLiteral("Flying to ") + destination;
+    const QString title = flyingToText(destination);
     m_title->setText(title);
     setAccessibleName(title);
     m_timestamp = timestamp;
