@@ -3,6 +3,7 @@
 #include "ui/style/symbols.h"
 #include "ui/style/transparency.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/buttonbackground.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -145,25 +146,10 @@ QSize SymbolButton::minimumSizeHint() const {
 void SymbolButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = QRectF(rect());
-    const QColor primary = namedColor(NamedColor::primary, palette());
-
-    if (m_fill) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill->resolve(palette(), reducesTransparency(*this)));
-        painter.drawRoundedRect(bounds, m_radius, m_radius);
-        if (isEnabled() && (isDown() || underMouse())) {
-            QColor overlay = primary;
-            overlay.setAlphaF(isDown() ? 0.14f : 0.06f);
-            painter.setBrush(overlay);
-            painter.drawRoundedRect(bounds, m_radius, m_radius);
-        }
-    }
-    if (hasFocus() && m_keyboardFocus) {
-        painter.setPen(QPen(namedColor(NamedColor::accent, palette()), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), m_radius, m_radius);
-    }
+    const std::optional<QColor> fill =
+        m_fill ? std::optional<QColor>(m_fill->resolve(palette(), reducesTransparency(*this)))
+               : std::nullopt;
+    paintButtonBackground(painter, *this, m_radius, fill, m_keyboardFocus);
 
     if (!isEnabled())
         painter.setOpacity(disabledOpacity);

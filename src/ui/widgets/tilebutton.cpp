@@ -1,6 +1,7 @@
 #include "ui/widgets/tilebutton.h"
 
 #include "ui/style/transparency.h"
+#include "ui/widgets/buttonbackground.h"
 
 #include <QBoxLayout>
 #include <QFocusEvent>
@@ -42,21 +43,7 @@ QSize TileButton::minimumSizeHint() const {
 void TileButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds(rect());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fillColor());
-    painter.drawRoundedRect(bounds, m_radius, m_radius);
-    if (isEnabled() && (isDown() || underMouse())) {
-        QColor overlay = namedColor(NamedColor::primary, palette());
-        overlay.setAlphaF(isDown() ? 0.14f : 0.06f);
-        painter.setBrush(overlay);
-        painter.drawRoundedRect(bounds, m_radius, m_radius);
-    }
-    if (hasFocus() && m_keyboardFocus) {
-        painter.setPen(QPen(namedColor(NamedColor::accent, palette()), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), m_radius, m_radius);
-    }
+    paintButtonBackground(painter, *this, m_radius, fillColor(), m_keyboardFocus);
 }
 
 void TileButton::focusInEvent(QFocusEvent *event) {
