@@ -14,13 +14,14 @@
 #include "support/manualdelays.h"
 #include "support/memorycredentialstore.h"
 #include "support/recordingservices.h"
-#include "ui/screens/screencontext.h"
 
 #include <QTemporaryDir>
 
 #include <memory>
 
 namespace quillmere {
+
+struct ScreenContext;
 
 // A state object wired to real networking against a loopback server, a settings file in a
 // temporary folder, an in-memory keyring and recording desktop services.
@@ -36,11 +37,9 @@ struct AppStateHarness {
     void setRequestTimeout(std::chrono::milliseconds timeout);
     // Runs one fetch and waits until it has ended.
     bool refresh(int timeoutMs = 5000);
-    // What the screens are built from, over the state made last.
-    ScreenContext screenContext() {
-        return {*state,           opener,    *settings,        clock,           site,  tick,
-                parts->shortcuts, loginItem, parts->watchlist, parts->feedback, config};
-    }
+    // What the screens are built from, over the state made last. Defined beside the screens,
+    // in the ui test support, so this harness stays with the core.
+    ScreenContext screenContext();
 
     QTemporaryDir dir;
     LoopbackServer server;

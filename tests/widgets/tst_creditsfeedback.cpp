@@ -4,6 +4,7 @@
 #include "ui/screens/creditsinfo.h"
 #include "ui/screens/creditsscreen.h"
 #include "ui/screens/feedbackpromptview.h"
+#include "ui/screens/screencontext.h"
 #include "ui/style/appearance.h"
 #include "ui/widgets/roundedpanel.h"
 #include "ui/widgets/symbolbutton.h"
