@@ -22,13 +22,25 @@ DesktopServices::DesktopServices(AppConfig config)
     , m_state(m_services, m_parts)
     , m_sleep(QDBusConnection::systemBus())
     , m_historyStore(SqliteHistoryStore::defaultFilePath())
-    , m_history(std::make_unique<History>(m_historyStore, m_user.settings, m_user.clock)) {
+    , m_history(std::make_unique<History>(m_historyStore, m_user.settings, m_user.clock))
+    , m_forwarder(m_poster, m_user.clock)
+    , m_forwarding(m_forwarder, *m_user.keyring, m_user.settings)
+    , m_lock(QDBusConnection::systemBus(), QDBusConnection::sessionBus()) {
     // After a suspend the pending alerts are planned again from the wall clock, and the data,
     // hours old perhaps, is fetched again.
     QObject::connect(&m_sleep, &SleepWatcher::resumed, &m_notifier, &DBusNotifier::replanAlerts);
     QObject::connect(&m_sleep, &SleepWatcher::resumed, &m_state, &AppState::refreshNow);
     m_parts.refresh.setNetworkAvailability(&m_reachability);
     m_history->follow(m_state);
+    // Every notification shown on the desktop may also go to the phone; the forwarder decides.
+    QObject::connect(
+        &m_notifier, &DBusNotifier::raised, &m_forwarder,
+        [this](const QString &title, const QString &body, NotificationType type, const QUrl &page) {
+            m_forwarder.alertRaised({title, body, type, page});
+        });
+    QObject::connect(&m_lock, &ScreenLockWatcher::lockedChanged, &m_forwarder,
+                     &AlertForwarder::setScreenLocked);
+    m_forwarding.load();
 }
 
 } // namespace quillmere

@@ -2,7 +2,10 @@
 
 #include "app/guiservices.h"
 #include "app/userservices.h"
+#include "core/api/qtwebposter.h"
 #include "core/api/tornsite.h"
+#include "core/forward/alertforwarder.h"
+#include "core/forward/forwardingsetup.h"
 #include "core/history/history.h"
 #include "core/settings/appconfig.h"
 #include "core/state/appparts.h"
@@ -14,6 +17,7 @@
 #include "platform/network/networkmanagerwatcher.h"
 #include "platform/notify/dbusnotifier.h"
 #include "platform/power/sleepwatcher.h"
+#include "platform/session/screenlockwatcher.h"
 #include "platform/sound/canberrasoundplayer.h"
 
 #include <memory>
@@ -36,6 +40,7 @@ public:
     SharedTick &tick() override { return m_tick; }
     LoginItem &loginItem() override { return m_loginItem; }
     History &history() override { return *m_history; }
+    ForwardingSetup *forwarding() override { return &m_forwarding; }
 
 private:
     UserServices m_user;
@@ -52,6 +57,10 @@ private:
     SleepWatcher m_sleep;
     SqliteHistoryStore m_historyStore;
     std::unique_ptr<History> m_history;
+    QtWebPoster m_poster;
+    AlertForwarder m_forwarder;
+    ForwardingSetup m_forwarding;
+    ScreenLockWatcher m_lock;
 };
 
 } // namespace quillmere

@@ -111,7 +111,8 @@ int runGuiApp(int argc, char **argv, bool demo) {
                                 parts.feedback,
                                 services.config(),
                                 &services.history(),
-                                notifier.serviceStatus()};
+                                notifier.serviceStatus(),
+                                services.forwarding()};
 
     // The panel is built the first time it is shown: a tray app that is never opened carries
     // no window. Until then nothing refers to it.

@@ -7,6 +7,7 @@ struct AppConfig;
 struct AppParts;
 class AppState;
 class Clock;
+class ForwardingSetup;
 class History;
 class LoginItem;
 class Notifier;
@@ -31,6 +32,8 @@ public:
     virtual SharedTick &tick() = 0;
     virtual LoginItem &loginItem() = 0;
     virtual History &history() = 0;
+    // Nothing where alerts are not forwarded (the demo).
+    virtual ForwardingSetup *forwarding() { return nullptr; }
 };
 
 } // namespace quillmere

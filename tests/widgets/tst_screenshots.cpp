@@ -1,3 +1,6 @@
+#include "core/api/qtwebposter.h"
+#include "core/forward/alertforwarder.h"
+#include "core/forward/forwardingsetup.h"
 #include "core/history/history.h"
 #include "core/history/memoryhistorystore.h"
 #include "core/settings/settingsstore.h"
@@ -35,11 +38,15 @@ struct Scene {
                                                     R"("https://example.invalid/r","body":""})"));
         harness.makeState();
         history = std::make_unique<History>(historyStore, *harness.settings, harness.clock);
+        forwarder = std::make_unique<AlertForwarder>(poster, harness.clock);
+        forwarding =
+            std::make_unique<ForwardingSetup>(*forwarder, harness.keyring, *harness.settings);
     }
     // With the history, so its controls and plots are in the pictures.
     ScreenContext context() {
         ScreenContext screens = harness.screenContext();
         screens.history = history.get();
+        screens.forwarding = forwarding.get();
         return screens;
     }
     std::unique_ptr<PanelWindow> panel() {
@@ -54,6 +61,9 @@ struct Scene {
     AppStateHarness harness;
     MemoryHistoryStore historyStore;
     std::unique_ptr<History> history;
+    QtWebPoster poster;
+    std::unique_ptr<AlertForwarder> forwarder;
+    std::unique_ptr<ForwardingSetup> forwarding;
 };
 
 } // namespace

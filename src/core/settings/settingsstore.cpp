@@ -104,6 +104,7 @@ const QList<SettingKey> &SettingsStore::keyTable() {
         plain(keys::priceAlerts, true),
         plain(keys::chainBonusAlerts, true),
         plain(keys::keepHistory, true),
+        plain(keys::forwardAlways, false),
         documentIn(keys::notificationRules, "notification-rules.json"),
         documentIn(keys::travelNotificationSettings, "travel-alerts.json"),
         documentIn(keys::customShortcuts, "quick-links.json"),

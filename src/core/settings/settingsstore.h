@@ -30,6 +30,8 @@ inline const QString customShortcuts = QStringLiteral("customShortcuts");
 inline const QString priceAlerts = QStringLiteral("priceAlerts");
 inline const QString chainBonusAlerts = QStringLiteral("chainBonusAlerts");
 inline const QString keepHistory = QStringLiteral("keepHistory");
+// Alerts are forwarded also while the screen is unlocked.
+inline const QString forwardAlways = QStringLiteral("forwardAlways");
 } // namespace keys
 
 // One row per persisted value. A plain value lives in the INI file, with its default and, for a

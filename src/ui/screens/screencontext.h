@@ -6,6 +6,7 @@ struct AppConfig;
 class AppState;
 class FeedbackPrompt;
 class Clock;
+class ForwardingSetup;
 class History;
 class LoginItem;
 class NotificationServiceStatus;
@@ -34,6 +35,8 @@ struct ScreenContext {
     History *history = nullptr;
     // Null where nobody can tell (a notifier without a desktop service behind it).
     const NotificationServiceStatus *notificationService = nullptr;
+    // Forwarding alerts to the phone; without it the settings offer none.
+    ForwardingSetup *forwarding = nullptr;
 };
 
 } // namespace quillmere

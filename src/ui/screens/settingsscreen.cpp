@@ -13,6 +13,7 @@
 #include "core/util/enumtext.h"
 #include "ui/screens/creditsinfo.h"
 #include "ui/screens/creditsscreen.h"
+#include "ui/screens/forwardsettings.h"
 #include "ui/screens/historysettings.h"
 #include "ui/screens/notificationservicenotice.h"
 #include "ui/screens/pagelinks.h"
@@ -376,6 +377,8 @@ QWidget *SettingsScreen::buildPreferences() {
         m_historySettings = new HistorySettings(*m_context.history, m_settings, block);
         layout->addWidget(m_historySettings);
     }
+    if (m_context.forwarding)
+        layout->addWidget(new ForwardSettings(*m_context.forwarding, block));
     return block;
 }
 
