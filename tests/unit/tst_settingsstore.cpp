@@ -20,6 +20,13 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace quillmere;
 
 namespace {
@@ -65,6 +72,49 @@ QByteArray garbage(quint32 seed) {
 }
 
 const QDateTime stamp(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
+
+// Runs `work` in a child process that may not grow any file beyond `limit` bytes, as on a full
+// disk (with SIGXFSZ ignored a write past the limit fails with EFBIG), and gives what it returned.
+std::optional<QByteArray> withFileSizeLimit(rlim_t limit, const std::function<QByteArray()> &work) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        return std::nullopt;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit bound{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &bound) != 0)
+            _exit(2);
+        const QByteArray answer = work();
+        const bool sent =
+            write(channel[1], answer.constData(), size_t(answer.size())) == ssize_t(answer.size());
+        _exit(sent ? 0 : 3);
+    }
+    close(channel[1]);
+    QByteArray answer;
+    char buffer[512];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    close(channel[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return answer;
+}
+
+QList<WatchlistItem> watchedItems(int count) {
+    QList<WatchlistItem> items;
+    for (int n = 0; n < count; ++n) {
+        WatchlistItem item;
+        item.id = 200 + n;
+        item.name = QStringLiteral("Item %1").arg(n);
+        item.targetPrice = 1000 * (n + 1);
+        items.append(item);
+    }
+    return items;
+}
 
 } // namespace
 
@@ -434,6 +484,55 @@ private Q_SLOTS:
         store.setPreferredBrowser(QStringLiteral("Brave"));
         store.setDocument(keys::watchlist, "[]");
         QCOMPARE(log.lines(QStringLiteral("com.quillmere.settings: Could not save")).size(), 2);
+    }
+
+    // With no room on the disk the old file stays whole, nothing is left beside it, and the
+    // settings screen hears of it once however often the save is tried again.
+    void fullDiskKeepsTheOldDocument() {
+        const QString path = inFolder(QStringLiteral("watchlist.json"));
+        const QByteArray old = encodeWatchlistItemList(watchedItems(3));
+        writeFile(path, old);
+        const QByteArray larger = encodeWatchlistItemList(watchedItems(40));
+        QVERIFY(larger.size() > 2 * old.size());
+        const auto notice = withFileSizeLimit(rlim_t(old.size()), [&] {
+            SettingsStore store(iniPath(), m_clock);
+            store.setDocument(keys::watchlist, larger);
+            store.setDocument(keys::watchlist, larger);
+            return store.damageNotice().toUtf8();
+        });
+        QVERIFY(notice);
+        QCOMPARE(QString::fromUtf8(*notice),
+                 QStringLiteral("Could not save your watchlist: the disk is full"));
+        QCOMPARE(readFile(path), old);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("watchlist.json")});
+    }
+
+    // The state files (pending alerts, shown notifications) are saved the same way.
+    void fullDiskKeepsTheOldFile() {
+        const QString path = inFolder(QStringLiteral("state/pending-alerts.json"));
+        QVERIFY(privatefiles::writeFile(path, "{\"alerts\":[1,2,3]}"));
+        const auto outcome = withFileSizeLimit(64, [&] {
+            privatefiles::WriteError error;
+            const bool saved = privatefiles::writeFile(path, QByteArray(4096, ' '), &error);
+            return QByteArray(saved ? "saved" : error.diskFull ? "full" : "failed");
+        });
+        QCOMPARE(outcome, std::optional(QByteArray("full")));
+        QCOMPARE(readFile(path), QByteArray("{\"alerts\":[1,2,3]}"));
+        QCOMPARE(QDir(inFolder(QStringLiteral("state"))).entryList(QDir::Files),
+                 QStringList{QStringLiteral("pending-alerts.json")});
+    }
+
+    // A file emptied by an earlier fault holds nothing to keep: no empty copy replaces a real one.
+    void emptyDocumentIsNotCopied() {
+        const QString path = inFolder(QStringLiteral("watchlist.json"));
+        writeFile(path, QByteArray());
+        SettingsStore store(iniPath(), m_clock);
+        QVERIFY(
+            store.loadOrDefault(keys::watchlist, decodeWatchlistItemList, QList<WatchlistItem>())
+                .isEmpty());
+        QVERIFY(QDir(m_dir->path()).entryList({QStringLiteral("*.damaged*")}).isEmpty());
+        QVERIFY(store.damageNotice().isEmpty());
     }
 
     // --- private files ---

@@ -22,11 +22,11 @@ namespace quillmere {
 namespace {
 
 SettingKey plain(const QString &name, QVariant fallback, qint64 minimum = 0, qint64 maximum = 0) {
-    return {name, std::move(fallback), minimum, maximum, {}};
+    return {name, std::move(fallback), minimum, maximum, {}, {}};
 }
 
-SettingKey documentIn(const QString &name, const char *fileName) {
-    return {name, {}, 0, 0, QLatin1String(fileName)};
+SettingKey documentIn(const QString &name, const char *fileName, const QString &label) {
+    return {name, {}, 0, 0, QLatin1String(fileName), label};
 }
 
 QByteArray readAll(const QString &path, bool *readable = nullptr) {
@@ -105,11 +105,13 @@ const QList<SettingKey> &SettingsStore::keyTable() {
         plain(keys::chainBonusAlerts, true),
         plain(keys::keepHistory, true),
         plain(keys::forwardAlways, false),
-        documentIn(keys::notificationRules, "notification-rules.json"),
-        documentIn(keys::travelNotificationSettings, "travel-alerts.json"),
-        documentIn(keys::customShortcuts, "quick-links.json"),
-        documentIn(keys::watchlist, "watchlist.json"),
-        documentIn(keys::appFeedbackState, "feedback.json"),
+        documentIn(keys::notificationRules, "notification-rules.json",
+                   SettingsStore::tr("notification rules")),
+        documentIn(keys::travelNotificationSettings, "travel-alerts.json",
+                   SettingsStore::tr("travel alerts")),
+        documentIn(keys::customShortcuts, "quick-links.json", SettingsStore::tr("quick links")),
+        documentIn(keys::watchlist, "watchlist.json", SettingsStore::tr("watchlist")),
+        documentIn(keys::appFeedbackState, "feedback.json", SettingsStore::tr("feedback answers")),
     };
     return table;
 }
@@ -347,18 +349,33 @@ void SettingsStore::setDocument(const QString &key, const QByteArray &json) {
         qCWarning(lcSettings, "Not a stored document: %s", qUtf8Printable(key));
         return;
     }
-    QString error;
+    privatefiles::WriteError error;
     // The value still holds for this run; say why it will not be there next time.
-    if (!privatefiles::writeFile(path, json, &error))
-        qCWarning(lcSettings, "Could not save %s: %s", qUtf8Printable(path), qUtf8Printable(error));
+    if (privatefiles::writeFile(path, json, &error)) {
+        m_failedSaves.removeAll(key);
+    } else if (!m_failedSaves.contains(key)) {
+        m_failedSaves.append(key);
+        qCWarning(lcSettings, "Could not save %s: %s", qUtf8Printable(path),
+                  qUtf8Printable(error.reason));
+        const QString why = error.diskFull ? tr("the disk is full") : error.reason;
+        addNotice(tr("Could not save your %1: %2").arg(findKey(key)->label, why));
+    }
     Q_EMIT valueChanged(key);
 }
 
 void SettingsStore::keepDamagedDocument(const QString &key) {
     const QString path = documentFilePath(key);
     const QString copy = path + QStringLiteral(".damaged");
+    bool readable = false;
+    const QByteArray bytes = readAll(path, &readable);
+    // An empty copy would keep nothing, and could replace an earlier one that holds something.
+    if (!readable || bytes.isEmpty()) {
+        qCWarning(lcSettings, "%s is %s; its defaults are used", qUtf8Printable(path),
+                  readable ? "empty" : "unreadable");
+        return;
+    }
     QString error;
-    if (!privatefiles::writeFile(copy, readAll(path), &error)) {
+    if (!privatefiles::writeFile(copy, bytes, &error)) {
         qCWarning(lcSettings, "%s is unreadable and no copy could be kept: %s",
                   qUtf8Printable(path), qUtf8Printable(error));
         return;
@@ -369,8 +386,12 @@ void SettingsStore::keepDamagedDocument(const QString &key) {
 }
 
 void SettingsStore::addDamageNotice(const QString &copyPath) {
-    m_damageNotices.append(tr("Your settings file was damaged; a copy was kept at %1")
-                               .arg(QDir::toNativeSeparators(copyPath)));
+    addNotice(tr("Your settings file was damaged; a copy was kept at %1")
+                  .arg(QDir::toNativeSeparators(copyPath)));
+}
+
+void SettingsStore::addNotice(const QString &text) {
+    m_damageNotices.append(text);
     Q_EMIT damageNoticeChanged();
 }
 

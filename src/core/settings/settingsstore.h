@@ -42,6 +42,7 @@ struct SettingKey {
     qint64 minimum = 0;
     qint64 maximum = 0;
     QString fileName; // documents only
+    QString label;    // documents only: what the user calls it, "watchlist"
     bool isDocument() const { return !fileName.isEmpty(); }
     bool isBounded() const { return minimum < maximum; }
 };
@@ -127,7 +128,8 @@ public:
     QString filePath() const;
     QString folderPath() const;
 
-    // Says where the copies of damaged files went, one line each; empty when none was damaged.
+    // Says where the copies of damaged files went and which saves failed, one line each; empty
+    // when nothing went wrong.
     QString damageNotice() const { return m_damageNotices.join(QLatin1Char('\n')); }
     // Once the user has seen it.
     void clearDamageNotice();
@@ -147,6 +149,7 @@ private:
     void moveDocumentsOutOfIni();
     void keepDamagedDocument(const QString &key);
     void addDamageNotice(const QString &copyPath);
+    void addNotice(const QString &text);
     QVariant plainValue(const QString &name) const;
     QString storedText(const QString &name) const;
     void write(const QString &key, const QVariant &value);
@@ -155,6 +158,8 @@ private:
     QString m_filePath;
     std::unique_ptr<QSettings> m_settings;
     QStringList m_damageNotices;
+    // Documents whose last save failed: the user hears of it once, not at every retry.
+    QStringList m_failedSaves;
 };
 
 } // namespace quillmere

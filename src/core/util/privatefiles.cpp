@@ -7,6 +7,11 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
 namespace quillmere::privatefiles {
 
 namespace {
@@ -66,25 +71,48 @@ void restrictFile(const QString &file) {
         narrow(info.absoluteFilePath(), filePermissions);
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes, QString *error) {
-    const auto failed = [error](const QString &reason) {
+bool writeFile(const QString &path, const QByteArray &bytes, WriteError *error) {
+    const auto failed = [error](const QString &reason, int code) {
         if (error)
-            *error = reason;
+            *error = {reason, code == ENOSPC || code == EDQUOT || code == EFBIG};
         return false;
     };
     if (!ensureFolder(QFileInfo(path).absolutePath()))
-        return failed(QStringLiteral("cannot create the folder"));
+        return failed(QStringLiteral("cannot create the folder"), errno);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
+    // Unbuffered, so a write the disk refuses fails here rather than in a flush that commit()
+    // does not check before it renames.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failed(file.errorString(), errno);
     // The temporary file is private before any byte reaches it.
     file.setPermissions(filePermissions);
-    if (file.write(bytes) != bytes.size())
-        return failed(file.errorString());
+    errno = 0;
+    const qint64 written = file.write(bytes);
+    if (written != bytes.size()) {
+        const int code = errno;
+        file.cancelWriting();
+        return failed(code ? QString::fromLocal8Bit(std::strerror(code)) : file.errorString(),
+                      code);
+    }
+    // Some file systems only find out at sync that the bytes have no room.
+    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
+        const int code = errno;
+        file.cancelWriting();
+        return failed(QString::fromLocal8Bit(std::strerror(code)), code);
+    }
     if (!file.commit())
-        return failed(file.errorString());
+        return failed(file.errorString(), errno);
     restrictFile(path);
     return true;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes, QString *error) {
+    WriteError failure;
+    if (writeFile(path, bytes, &failure))
+        return true;
+    if (error)
+        *error = failure.reason;
+    return false;
 }
 
 std::optional<QJsonObject> readJsonObject(const QString &path, QString *error) {

@@ -21,8 +21,16 @@ void tightenFolder(const QString &folder);
 // Narrows one existing file to 0600.
 void restrictFile(const QString &file);
 
-// Replaces `path` atomically with `bytes`, 0600, creating its folder as above. On failure gives
-// false and, when `error` is given, the reason.
+// Why a write failed; `diskFull` when the file system or a size limit had no room for it.
+struct WriteError {
+    QString reason;
+    bool diskFull = false;
+};
+
+// Replaces `path` atomically with `bytes`, 0600, creating its folder as above. The old file is
+// replaced only once every byte has reached the new one, so a full disk keeps it whole. On
+// failure gives false and, when `error` is given, the reason.
+bool writeFile(const QString &path, const QByteArray &bytes, WriteError *error);
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // The JSON object stored in `path`. Nothing when the file is absent (with `error` left empty) or
