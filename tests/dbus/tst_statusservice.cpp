@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace quillmere;
 
 namespace {
@@ -78,6 +80,8 @@ private Q_SLOTS:
     void initTestCase();
     void answersAndAnnouncesEachAppliedReply();
     void refreshAndShowPanel();
+    void refreshFloodSpendsNoAllowance();
+    void refreshFloodWhileSlowedDownSendsNothing();
     void commandLinePrintsWhatTheInstanceSays();
     void commandLineWithoutInstanceExitsThree_data();
     void commandLineWithoutInstanceExitsThree();
@@ -137,6 +141,77 @@ void TestStatusService::refreshAndShowPanel() {
                  requestsBefore + 1);
     QCOMPARE(callAndWait(bus, QStringLiteral("ShowPanel")).type(), QDBusMessage::ReplyMessage);
     QCOMPARE(shown, 1);
+    QDBusConnection::disconnectFromBus(QStringLiteral("statusClient"));
+}
+
+// Any process on the bus may call Refresh(); the player's request allowance must not be
+// spent by it. A burst joins the refresh in flight, and the next one waits five seconds.
+void TestStatusService::refreshFloodSpendsNoAllowance() {
+    AppStateHarness harness;
+    harness.server.setReply(QStringLiteral("user/"),
+                            LoopbackReply::fixture(QStringLiteral("user-combined-okay.json")));
+    harness.makeState();
+    StatusService service(m_bus.connection(), *harness.state, harness.clock, {});
+    QDBusConnection bus = client();
+    QDBusInterface remote(StatusService::serviceName(), StatusService::objectPath(),
+                          StatusService::interfaceName(), bus);
+    const auto flood = [&](int calls) {
+        QList<QDBusPendingCall> pending;
+        for (int i = 0; i < calls; ++i) {
+            pending.append(remote.asyncCall(QStringLiteral("Refresh")));
+            // Part of the burst arrives after the first refresh has ended.
+            if (i == calls / 2)
+                QTRY_VERIFY(harness.session.sentTo(QStringLiteral("/faction/")) > 0);
+        }
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return std::all_of(pending.begin(), pending.end(),
+                                   [](const QDBusPendingCall &call) { return call.isFinished(); });
+            },
+            10000));
+    };
+    flood(50);
+    harness.clock.advanceMSecs(4900);
+    flood(50);
+    QTRY_VERIFY(!harness.state->isLoading());
+    QCOMPARE(harness.session.sentTo(QStringLiteral("/user/")), 1);
+    QCOMPARE(harness.session.sentTo(QStringLiteral("/faction/")), 1);
+
+    // Five seconds after the last request one more may go.
+    harness.clock.advanceMSecs(100);
+    flood(50);
+    QTRY_VERIFY(!harness.state->isLoading());
+    QCOMPARE(harness.session.sentTo(QStringLiteral("/user/")), 2);
+    QCOMPARE(harness.state->apiRequestsLastMinute(), 4);
+    QDBusConnection::disconnectFromBus(QStringLiteral("statusClient"));
+}
+
+// After "too many requests" only the slowed-down timer asks again: a refresh from outside
+// sends nothing and leaves the error saying when polling resumes.
+void TestStatusService::refreshFloodWhileSlowedDownSendsNothing() {
+    AppStateHarness harness;
+    harness.server.setReply(
+        QStringLiteral("user/"),
+        LoopbackReply::json(R"({"error":{"code":5,"error":"Too many requests"}})"));
+    harness.makeState();
+    StatusService service(m_bus.connection(), *harness.state, harness.clock, {});
+    QVERIFY(harness.refresh());
+    const QString error = harness.state->errorText();
+    QCOMPARE(error, QStringLiteral("Too many requests: slowing down to 1 min"));
+
+    QDBusConnection bus = client();
+    QDBusInterface remote(StatusService::serviceName(), StatusService::objectPath(),
+                          StatusService::interfaceName(), bus);
+    harness.clock.advance(30);
+    for (int i = 0; i < 50; ++i)
+        QCOMPARE(callAndWait(remote, QStringLiteral("Refresh")).type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(harness.session.sentTo(QStringLiteral("/user/")), 1);
+    QCOMPARE(harness.state->errorText(), error);
+    // The timed poll still asks once its longer wait is over.
+    QSignalSpy finished(harness.state.get(), &AppState::refreshFinished);
+    harness.parts->refresh.pollTick();
+    QVERIFY(finished.count() > 0 || finished.wait(5000));
+    QCOMPARE(harness.session.sentTo(QStringLiteral("/user/")), 2);
     QDBusConnection::disconnectFromBus(QStringLiteral("statusClient"));
 }
 

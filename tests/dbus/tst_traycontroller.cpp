@@ -326,11 +326,15 @@ void TestTrayController::signalsOnlyForChangedText() {
     QVERIFY(bus.interface()->isServiceRegistered(item.serviceName()).value());
 
     const QString flying = QStringLiteral("🇲🇽12:34");
+    // Each refresh comes five seconds after the last: the label moves by the time that passed,
+    // never by a signal of its own for each reply.
+    const QString tenSecondsLater = QStringLiteral("🇲🇽12:24");
     QVERIFY(h.refresh()); // take-off
+    QTRY_COMPARE(item.label(), flying);
     QVERIFY(h.refresh()); // 502 while flying: the label still counts down
     QCOMPARE(state.errorMsg().value_or(QString()), QStringLiteral("HTTP Error: 502"));
     QVERIFY(h.refresh()); // the same flight again
-    QTRY_COMPARE(item.label(), flying);
+    QTRY_COMPARE(item.label(), tenSecondsLater);
     for (int second = 0; second < 2; ++second) {
         h.clock.advance(1);
         h.tick.fire();
@@ -338,8 +342,9 @@ void TestTrayController::signalsOnlyForChangedText() {
     QVERIFY(h.refresh()); // landed abroad
 
     QTRY_VERIFY(!heard.labels.isEmpty() && heard.labels.constLast().isEmpty());
-    QCOMPARE(heard.labels, QStringList({flying, QStringLiteral("🇲🇽12:33"),
-                                        QStringLiteral("🇲🇽12:32"), QString()}));
+    QCOMPARE(heard.labels,
+             QStringList({flying, tenSecondsLater, QStringLiteral("🇲🇽12:23"),
+                          QStringLiteral("🇲🇽12:22"), QString()}));
     // The tooltip changes at take-off, with the error and its end, and at landing; never with
     // the ticking label.
     QCOMPARE(heard.toolTips, 4);

@@ -414,7 +414,8 @@ void TestAppStateRefresh::overtakenReplyIsDropped() {
     QFETCH(QByteArray, lateBody);
     QFETCH(int, lateStatus);
     AppStateHarness h;
-    // The first request is held back; the second, sent later, is answered first.
+    // The first request is held back; the second, sent later for a newly saved key (a refresh
+    // for the same key would join the first), is answered first.
     h.server.enqueueReply(userPath, LoopbackReply::json(lateBody, lateStatus).heldUntilReleased());
     h.server.enqueueReply(userPath, LoopbackReply::json(energyReply(150)));
     AppState &state = h.makeState();
@@ -422,6 +423,7 @@ void TestAppStateRefresh::overtakenReplyIsDropped() {
     QSignalSpy held(&h.server, &LoopbackServer::requestHeld);
     state.fetchData();
     QVERIFY(held.wait(5000));
+    h.apiKeys->setApiKey(QStringLiteral("NEWKEY"));
     state.fetchData();
     QVERIFY(finished.wait(5000));
     QCOMPARE(state.data()->energy->current, 150);
@@ -443,6 +445,7 @@ void TestAppStateRefresh::olderSuccessAppliesWhenNothingNewerWas() {
     QSignalSpy held(&h.server, &LoopbackServer::requestHeld);
     state.fetchData();
     QVERIFY(held.wait(5000));
+    h.apiKeys->setApiKey(QStringLiteral("NEWKEY"));
     state.fetchData();
     QVERIFY(finished.wait(5000));
     QCOMPARE(state.errorText(), QStringLiteral("HTTP Error: 502"));
@@ -533,6 +536,7 @@ void TestAppStateRefresh::launchPollsWhenKeyIsKnown() {
     QVERIFY(finished.wait(5000));
     QVERIFY(state.data().has_value());
     // The panel opening later still polls at once.
+    h.clock.advance(RefreshCycle::minimumRequestSpacing.count());
     state.startPolling();
     QCOMPARE(h.session.sentTo(QStringLiteral("/user/")), 2);
 }
@@ -643,6 +647,12 @@ void TestAppStateRefresh::tooManyRequestsSlowsDown() {
     state.startPolling();
     QVERIFY(finished.wait(5000));
     const auto nextPollIn = [&] { return h.clock.now().secsTo(h.parts->refresh.nextPollAt()); };
+    // While slowed down only the timer asks again.
+    const auto poll = [&] {
+        finished.clear();
+        h.parts->refresh.pollTick();
+        return finished.count() > 0 || finished.wait(5000);
+    };
     QCOMPARE(state.errorText(), QStringLiteral("Too many requests: slowing down to 2 min"));
     QVERIFY(state.errorKind() == RefreshErrorKind::tooManyRequests);
     QCOMPARE(nextPollIn(), 120);
@@ -652,20 +662,25 @@ void TestAppStateRefresh::tooManyRequestsSlowsDown() {
     const QList<qint64> waits{240, 480};
     for (int i = 0; i < 2; ++i) {
         h.clock.advance(nextPollIn());
-        QVERIFY(h.refresh());
+        QVERIFY(poll());
         QCOMPARE(state.errorText(), expected[i]);
         QCOMPARE(nextPollIn(), waits[i]);
     }
+    // A refresh asked for meanwhile sends nothing and leaves the error as it is.
+    const int sent = h.session.sentTo(QStringLiteral("/user/"));
+    QVERIFY(h.refresh());
+    QCOMPARE(h.session.sentTo(QStringLiteral("/user/")), sent);
+    QCOMPARE(state.errorText(), expected[1]);
     // Never more than ten minutes apart.
     h.server.enqueueReply(userPath, tooMany);
     h.clock.advance(nextPollIn());
-    QVERIFY(h.refresh());
+    QVERIFY(poll());
     QCOMPARE(state.errorText(), QStringLiteral("Too many requests: slowing down to 10 min"));
     QCOMPARE(nextPollIn(), 600);
 
     // One good reply and the usual pace is back.
     h.clock.advance(nextPollIn());
-    QVERIFY(h.refresh());
+    QVERIFY(poll());
     QVERIFY(!state.errorMsg().has_value());
     QCOMPARE(nextPollIn(), 60);
     QCOMPARE(h.parts->refresh.currentInterval(), std::chrono::milliseconds(60000));

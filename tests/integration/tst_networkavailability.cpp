@@ -55,6 +55,8 @@ void TestNetworkAvailability::pollsWaitWhileOfflineAndResumeOnReturn() {
     QVERIFY(finished.wait(5000));
     QCOMPARE(userRequests(h), 1);
 
+    // Each timed poll comes a period after the last.
+    h.clock.advance(30);
     network.setOffline(true);
     for (int i = 0; i < 3; ++i)
         h.parts->refresh.pollTick();
@@ -67,6 +69,7 @@ void TestNetworkAvailability::pollsWaitWhileOfflineAndResumeOnReturn() {
     QTRY_COMPARE(userRequests(h), 2);
     // Back online, timed polls go out again.
     QTRY_VERIFY(!state.isLoading() || finished.count() >= 2);
+    h.clock.advance(30);
     h.parts->refresh.pollTick();
     QTRY_COMPARE(userRequests(h), 3);
 }

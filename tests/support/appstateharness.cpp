@@ -40,6 +40,14 @@ void AppStateHarness::setRequestTimeout(std::chrono::milliseconds timeout) {
 }
 
 bool AppStateHarness::refresh(int timeoutMs) {
+    const QDateTime last = parts->refresh.lastRequestAt();
+    if (last.isValid()) {
+        const qint64 early =
+            std::chrono::milliseconds(RefreshCycle::minimumRequestSpacing).count() -
+            last.msecsTo(clock.now());
+        if (early > 0)
+            clock.advanceMSecs(early);
+    }
     QSignalSpy finished(state.get(), &AppState::refreshFinished);
     state->fetchData();
     return finished.count() > 0 || finished.wait(timeoutMs);

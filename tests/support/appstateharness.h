@@ -35,7 +35,8 @@ struct AppStateHarness {
     QString settingsPath() const { return dir.filePath(QStringLiteral("quillmere.conf")); }
     // Per-request timeout of the refresh cycle and the watchlist.
     void setRequestTimeout(std::chrono::milliseconds timeout);
-    // Runs one fetch and waits until it has ended.
+    // Runs one fetch and waits until it has ended. When the last request went out less than
+    // five seconds ago the clock first moves on to that mark, since none is sent sooner.
     bool refresh(int timeoutMs = 5000);
     // What the screens are built from, over the state made last. Defined beside the screens,
     // in the ui test support, so this harness stays with the core.

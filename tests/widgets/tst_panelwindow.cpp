@@ -393,6 +393,8 @@ void TestPanelWindow::everyAppearanceStartsPollingThenChecksRelease() {
 
     // Each time the content appears again: a fresh poll, then permission; the release answer
     // of the last six hours is reused.
+    QVERIFY(p.firstPollDone());
+    p.harness.clock.advance(RefreshCycle::minimumRequestSpacing.count());
     p.window->hide();
     p.window->show();
     QCOMPARE(p.userRequestsAsked(), 2);
@@ -401,6 +403,7 @@ void TestPanelWindow::everyAppearanceStartsPollingThenChecksRelease() {
     QCoreApplication::sendPostedEvents();
     QCOMPARE(p.releaseChecksAsked(), 1);
 
+    QVERIFY(p.firstPollDone());
     p.harness.clock.advance(6 * 3600);
     p.window->hide();
     p.window->show();

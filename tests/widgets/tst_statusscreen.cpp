@@ -634,6 +634,8 @@ void TestStatusScreen::refreshTurnsIntoSpinnerWhileLoading() {
     const auto before = s.harness.server.requestsFor(QStringLiteral("user/")).size();
     s.harness.server.setReply(QStringLiteral("user/"),
                               LoopbackReply::withBehaviour(LoopbackReply::Behaviour::NeverAnswer));
+    // A click within five seconds of the last request would send nothing.
+    s.harness.clock.advance(RefreshCycle::minimumRequestSpacing.count());
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(s.harness.state->isLoading());
     QVERIFY(!button->isVisible());

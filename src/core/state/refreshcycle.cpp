@@ -122,7 +122,7 @@ void RefreshCycle::pollTick() {
         qCDebug(lcRefresh, "Poll skipped: the network is down");
         return;
     }
-    fetch();
+    fetchFor(Asker::timer);
 }
 
 void RefreshCycle::setNetworkAvailability(NetworkAvailability *availability) {
@@ -152,14 +152,39 @@ void RefreshCycle::keyChanged() {
 }
 
 void RefreshCycle::fetch() {
+    fetchFor(Asker::user);
+}
+
+bool RefreshCycle::holdsBack(const QString &key, Asker asker) const {
+    // A new key has its own allowance, and the reply for the old one is no answer for it.
+    if (key != m_lastRequestKey)
+        return false;
+    if (m_userRequestsOut > 0) {
+        qCDebug(lcRefresh, "Refresh joins the one in flight");
+        return true;
+    }
+    if (asker == Asker::user && m_backoffLevel > 0) {
+        qCInfo(lcRefresh, "Refresh skipped: slowed down until the next poll");
+        return true;
+    }
+    if (m_lastRequestAt.isValid() && m_lastRequestAt.msecsTo(m_clock.now()) <
+                                         std::chrono::milliseconds(minimumRequestSpacing).count()) {
+        qCDebug(lcRefresh, "Refresh skipped: the last request went out less than %lld s ago",
+                static_cast<long long>(minimumRequestSpacing.count()));
+        return true;
+    }
+    return false;
+}
+
+void RefreshCycle::fetchFor(Asker asker) {
     // A stored key arrives asynchronously from the keyring; the first fetch waits for it (the
     // key store gives up after a few seconds) instead of reporting a missing key for a moment.
     if (!m_keys.isReady()) {
         if (!m_fetchWaitsForStore) {
             m_fetchWaitsForStore = true;
-            m_keys.whenReady(this, [this] {
+            m_keys.whenReady(this, [this, asker] {
                 if (std::exchange(m_fetchWaitsForStore, false))
-                    fetch();
+                    fetchFor(asker);
             });
         }
         return;
@@ -175,6 +200,12 @@ void RefreshCycle::fetch() {
         return;
     }
     m_awaitingKey = false;
+    if (holdsBack(key, asker)) {
+        // The joined refresh reports its own end.
+        if (m_userRequestsOut == 0)
+            Q_EMIT finished();
+        return;
+    }
     sendUserRequest(key);
 }
 
@@ -194,6 +225,9 @@ void RefreshCycle::sendUserRequest(const QString &key) {
 
     const quint64 sequence = m_nextSequence++;
     const QDateTime start = m_clock.now();
+    ++m_userRequestsOut;
+    m_lastRequestKey = key;
+    m_lastRequestAt = start;
     NetworkRequest request;
     request.url = *url;
     request.timeout = m_requestTimeout;
@@ -355,6 +389,7 @@ void RefreshCycle::fetchFactionThenFinish(const QDateTime &start, std::optional<
 }
 
 void RefreshCycle::finishFetch(const QDateTime &start) {
+    m_userRequestsOut = std::max(0, m_userRequestsOut - 1);
     Q_EMIT finished();
     // The spinner stays up for at least half a second so a fast reply does not flicker.
     const qint64 elapsed = start.msecsTo(m_clock.now());

@@ -89,17 +89,25 @@ public:
     // When the timer fires next, on the injected clock; invalid while not polling.
     QDateTime nextPollAt() const;
 
-    // Starts one refresh and returns at once. While the key store has not answered, one fetch
-    // waits for it.
+    // Asks for one refresh and returns at once. While the key store has not answered, one fetch
+    // waits for it. Asking while a request is out joins it; within five seconds of the last
+    // request, or while the game has told us to slow down, nothing is sent (the game counts
+    // every request against the player's allowance, whoever asks).
     void fetch();
     // Refreshes that got past the wait for the key store, including those that stopped at once.
     quint64 attempts() const { return m_attempts; }
     bool isLoading() const { return m_inFlight > 0; }
     // Requests to the game this cycle made during the minute before now.
     int requestsLastMinute() const;
+    // When the last user request went out; invalid before the first.
+    QDateTime lastRequestAt() const { return m_lastRequestAt; }
 
-    // One timed poll: what the timer does each period (tests call it instead of waiting).
+    // One timed poll: what the timer does each period (tests call it instead of waiting). Unlike
+    // fetch() it also runs while slowed down, since its period already holds the wait.
     void pollTick();
+
+    // The shortest time between two user requests.
+    static constexpr std::chrono::seconds minimumRequestSpacing{5};
 
 Q_SIGNALS:
     void loadingChanged(bool loading);
@@ -115,6 +123,9 @@ Q_SIGNALS:
 
 private:
     void keyChanged();
+    enum class Asker { user, timer };
+    void fetchFor(Asker asker);
+    bool holdsBack(const QString &key, Asker asker) const;
     void sendUserRequest(const QString &key);
     void handleUserReply(const NetworkResult &result, quint64 sequence, const QDateTime &start);
     void handleParsedReply(const ParsedReply &parsed, quint64 sequence,
@@ -142,6 +153,11 @@ private:
     std::optional<int> m_pollWhenKeyArrives;
 
     int m_inFlight = 0;
+    // User requests now out (two only when the key changed meanwhile), and when the newest
+    // went out with which key.
+    int m_userRequestsOut = 0;
+    QString m_lastRequestKey;
+    QDateTime m_lastRequestAt;
     quint64 m_attempts = 0;
     bool m_fetchWaitsForStore = false;
     // The last refresh found no key; the next key to arrive is fetched with at once.
