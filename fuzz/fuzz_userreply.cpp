@@ -1,7 +1,9 @@
-// The user reply as the game sends it: strict decoding of the typed record, and the lenient
-// account-detail extraction of money, stats and attacks from the same object.
+// The user reply as the game sends it: strict decoding of the typed record, the status record
+// other programs read with the delay of its next announcement, and the lenient account-detail
+// extraction of money, stats and attacks from the same object.
 #include "core/model/accountdetails.h"
 #include "core/model/tornresponse.h"
+#include "core/state/statusreport.h"
 #include "fuzzcheck.h"
 
 #include <QByteArray>
@@ -50,6 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (*bar)
                 (void)(*bar)->percentage();
         }
+    }
+    // The status record, also read long after the reply or with the clock set back.
+    const StatusInputs inputs{response, fetched, fetched,
+                              error.isEmpty() ? std::nullopt : std::optional(error), 3};
+    for (const QDateTime &at : {now, fetched.addYears(30), fetched.addYears(-30)}) {
+        const QJsonObject status = statusJson(inputs, at);
+        (void)waybarJson(status);
+        (void)statusSummary(status);
+        if (const auto next = secondsToNextCountdownEnd(status))
+            FUZZ_CHECK(*next > 0);
+        if (const auto delay = announcementDelayMs(status))
+            FUZZ_CHECK(*delay > 0);
     }
 
     if (!document.isObject())

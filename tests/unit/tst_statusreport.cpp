@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <limits>
+
 using namespace quillmere;
 
 namespace {
@@ -74,6 +76,8 @@ private Q_SLOTS:
     void waybarClass();
     void waybarTextAndPercentage();
     void nextCountdownEnd();
+    void extremeSecondsNeitherOverflowNorWrap_data();
+    void extremeSecondsNeitherOverflowNorWrap();
 };
 
 void TestStatusReport::secondsCountFromTheReceiveInstant() {
@@ -176,6 +180,34 @@ void TestStatusReport::nextCountdownEnd() {
     // At home the soonest is nerve filling (2663 s), before energy (2963 s) or any cooldown.
     QCOMPARE(secondsToNextCountdownEnd(status({}, 0)), std::optional<qint64>(2663));
     QCOMPARE(secondsToNextCountdownEnd(statusJson(StatusInputs{}, fetched)), std::nullopt);
+}
+
+// Records built in code skip the bounds of decoding; the report must still neither overflow
+// nor hand a timer a wrapped delay.
+void TestStatusReport::extremeSecondsNeitherOverflowNorWrap_data() {
+    QTest::addColumn<qint64>("drug");
+    QTest::addColumn<qint64>("reported");
+    QTest::addColumn<int>("delay");
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    constexpr int longest = std::numeric_limits<int>::max();
+    QTest::newRow("int64 minimum") << std::numeric_limits<qint64>::min() << qint64(0) << -1;
+    QTest::newRow("near 4.6e18") << most / 2 << most / 2 - 90 << longest;
+    QTest::newRow("int64 maximum") << most << most - 90 << longest;
+    QTest::newRow("just fits a timer")
+        << qint64(2'147'483 + 90) << qint64(2'147'483) << 2'147'483'050;
+    QTest::newRow("one more second") << qint64(2'147'484 + 90) << qint64(2'147'484) << longest;
+}
+
+void TestStatusReport::extremeSecondsNeitherOverflowNorWrap() {
+    QFETCH(qint64, drug);
+    QFETCH(qint64, reported);
+    QFETCH(int, delay);
+    TornResponse data;
+    data.cooldowns = Cooldowns{drug, 0, 0};
+    const QJsonObject report =
+        statusJson(StatusInputs{data, fetched, fetched, std::nullopt, 0}, fetched.addSecs(90));
+    QCOMPARE(report[QStringLiteral("cooldowns")][QStringLiteral("drug")].toInteger(), reported);
+    QCOMPARE(announcementDelayMs(report), delay < 0 ? std::nullopt : std::optional(delay));
 }
 
 QTEST_GUILESS_MAIN(TestStatusReport)

@@ -1,5 +1,6 @@
 #include "core/model/tornresponse.h"
 
+#include "core/model/jsonread.h"
 #include "support/fixtures.h"
 
 #include <QJsonArray>
@@ -209,6 +210,8 @@ private Q_SLOTS:
     void missingRequiredFails();
     void integerReading_data();
     void integerReading();
+    void timesOutOfBoundsReadAsAbsent_data();
+    void timesOutOfBoundsReadAsAbsent();
     void emptyArrayMeansNoEntries_data();
     void emptyArrayMeansNoEntries();
     void errorOnlyReply();
@@ -381,6 +384,59 @@ void TestTornResponse::missingRequiredFails() {
     QString error;
     QVERIFY(!decodeTornResponse(reply, &error));
     QVERIFY2(error.startsWith(path + u": "_s), qPrintable(error));
+}
+
+// A hostile number of seconds must never reach a sum with a clock: out of bounds it reads as
+// absent, and only what it belongs to is lost.
+void TestTornResponse::timesOutOfBoundsReadAsAbsent_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray tenYears = QByteArray::number(jsonread::longestDuration);
+    const QByteArray overTenYears = QByteArray::number(jsonread::longestDuration + 1);
+    QTest::newRow("cooldown at the int64 minimum")
+        << QByteArray(R"({"name":"x","cooldowns":{"drug":-9223372036854775808,"medical":0,)"
+                      R"("booster":0}})")
+        << QByteArray(R"({"name":"x"})");
+    QTest::newRow("negative cooldown")
+        << QByteArray(R"({"cooldowns":{"drug":0,"medical":-1,"booster":0}})") << QByteArray("{}");
+    QTest::newRow("cooldown of ten years stays")
+        << QByteArray(R"({"cooldowns":{"drug":)" + tenYears + R"(,"medical":0,"booster":0}})")
+        << QByteArray(R"({"cooldowns":{"drug":)" + tenYears + R"(,"medical":0,"booster":0}})");
+    QTest::newRow("cooldown over ten years")
+        << QByteArray(R"({"cooldowns":{"drug":)" + overTenYears + R"(,"medical":0,"booster":0}})")
+        << QByteArray("{}");
+    QTest::newRow("bar full time near 4.6e18")
+        << QByteArray(R"({"energy":{"current":1,"maximum":5,"fulltime":4611686018427387904,)"
+                      R"("ticktime":-5,"interval":300}})")
+        << QByteArray(R"({"energy":{"current":1,"maximum":5,"interval":300}})");
+    QTest::newRow("travel time left and landing")
+        << QByteArray(R"({"travel":{"destination":"Mexico","time_left":9223372036854775807,)"
+                      R"("timestamp":-1,"departed":1700000000}})")
+        << QByteArray(R"({"travel":{"destination":"Mexico","departed":1700000000}})");
+    QTest::newRow("release after the year 9999")
+        << QByteArray(R"({"status":{"state":"Hospital","until":253402300800}})")
+        << QByteArray(R"({"status":{"state":"Hospital"}})");
+    QTest::newRow("chain timeout in seconds")
+        << QByteArray(R"({"chain":{"current":10,"timeout":180,"cooldown":-3}})")
+        << QByteArray(R"({"chain":{"current":10,"timeout":180}})");
+    QTest::newRow("chain timeout neither seconds nor a Unix time")
+        << QByteArray(R"({"chain":{"current":10,"timeout":)" + overTenYears + R"(}})")
+        << QByteArray(R"({"chain":{"current":10}})");
+    QTest::newRow("chain timeout as a Unix time")
+        << QByteArray(R"({"chain":{"current":10,"timeout":1700000180}})")
+        << QByteArray(R"({"chain":{"current":10,"timeout":1700000180}})");
+    QTest::newRow("chain timeout past the year 9999")
+        << QByteArray(R"({"chain":{"current":10,"timeout":9223372036854775807}})")
+        << QByteArray(R"({"chain":{"current":10}})");
+}
+
+void TestTornResponse::timesOutOfBoundsReadAsAbsent() {
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, expected);
+    QString error;
+    const std::optional<TornResponse> decoded = decodeTornResponse(reply, &error);
+    QVERIFY2(decoded, qPrintable(error));
+    QCOMPARE(*decoded, *decodeTornResponse(expected));
 }
 
 void TestTornResponse::integerReading_data() {
@@ -603,9 +659,13 @@ void TestTornResponse::remainingSeconds_data() {
         << QByteArray(R"({"time_left":20})") << nowMs - 30'000 << nowMs << qint64(0);
     QTest::newRow("time_left 0") << QByteArray(R"({"time_left":0})") << nowMs << nowMs << qint64(0);
     QTest::newRow("nothing") << QByteArray("{}") << nowMs << nowMs << qint64(0);
+    // Beyond ten years it cannot be a flight: read as absent, so nothing is left to wrap.
     QTest::newRow("extreme time_left does not wrap")
         << QByteArray(R"({"time_left":9223372036854775807})") << nowMs + 5'000 << nowMs
-        << std::numeric_limits<qint64>::max();
+        << qint64(0);
+    QTest::newRow("ten years of time_left, read before the reply arrived")
+        << QByteArray("{\"time_left\":" + QByteArray::number(jsonread::longestDuration) + "}")
+        << nowMs + 5'000 << nowMs << jsonread::longestDuration + 5;
 }
 
 void TestTornResponse::remainingSeconds() {

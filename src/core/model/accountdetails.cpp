@@ -1,6 +1,7 @@
 #include "core/model/accountdetails.h"
 
 #include "core/model/jsonread.h"
+#include "core/model/tornresponse.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -205,8 +206,8 @@ FactionData parseFactionData(const QJsonObject &reply) {
     const QJsonObject chain = reply.value("chain"_L1).toObject();
     faction.chain.current = integerOr(chain, "current"_L1, 0);
     faction.chain.max = integerOr(chain, "max"_L1, 0);
-    faction.chain.timeout = integerOr(chain, "timeout"_L1, 0);
-    faction.chain.cooldown = integerOr(chain, "cooldown"_L1, 0);
+    faction.chain.timeout = chainTimeout(integer(chain.value("timeout"_L1))).value_or(0);
+    faction.chain.cooldown = duration(integer(chain.value("cooldown"_L1))).value_or(0);
     return faction;
 }
 

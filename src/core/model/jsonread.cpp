@@ -59,6 +59,28 @@ bool readOptional(const QJsonObject &object, QLatin1String key, std::optional<qi
     return out ? true : fail(error, key, integerReason(value));
 }
 
+std::optional<qint64> withinBounds(std::optional<qint64> value, qint64 lowest, qint64 highest) {
+    if (value && (*value < lowest || *value > highest))
+        return std::nullopt;
+    return value;
+}
+
+bool readOptionalDuration(const QJsonObject &object, QLatin1String key, std::optional<qint64> &out,
+                          QString *error) {
+    if (!readOptional(object, key, out, error))
+        return false;
+    out = duration(out);
+    return true;
+}
+
+bool readOptionalUnixTime(const QJsonObject &object, QLatin1String key, std::optional<qint64> &out,
+                          QString *error) {
+    if (!readOptional(object, key, out, error))
+        return false;
+    out = unixInstant(out);
+    return true;
+}
+
 bool readOptional(const QJsonObject &object, QLatin1String key, std::optional<double> &out,
                   QString *error) {
     const QJsonValue value = object.value(key);

@@ -28,6 +28,19 @@ inline qint64 integerOr(const QJsonObject &object, QLatin1String key, qint64 fal
     return integer(object.value(key)).value_or(fallback);
 }
 
+// Bounds of the numbers of time in a reply. A countdown longer than ten years, or an instant
+// outside 1970 to 9999, can only be hostile; reading it as absent keeps it out of every sum with
+// a clock.
+inline constexpr qint64 longestDuration = 10LL * 366 * 24 * 60 * 60;
+inline constexpr qint64 latestUnixSecond = 253'402'300'799; // 9999-12-31 23:59:59 UTC
+std::optional<qint64> withinBounds(std::optional<qint64> value, qint64 lowest, qint64 highest);
+inline std::optional<qint64> duration(std::optional<qint64> seconds) {
+    return withinBounds(seconds, 0, longestDuration);
+}
+inline std::optional<qint64> unixInstant(std::optional<qint64> seconds) {
+    return withinBounds(seconds, 0, latestUnixSecond);
+}
+
 // Strict readers. Missing and null are the same. An optional member that is missing stays
 // absent; a member of the wrong kind, or a missing required member, fails. On failure `error`
 // (when given) receives the member name and the reason, and the call returns false.
@@ -38,6 +51,11 @@ bool readOptional(const QJsonObject &object, QLatin1String key, std::optional<do
 bool readOptional(const QJsonObject &object, QLatin1String key, std::optional<QString> &out,
                   QString *error);
 bool readRequired(const QJsonObject &object, QLatin1String key, qint64 &out, QString *error);
+// A countdown in seconds, or a Unix time: as readOptional, and out of bounds reads as absent.
+bool readOptionalDuration(const QJsonObject &object, QLatin1String key, std::optional<qint64> &out,
+                          QString *error);
+bool readOptionalUnixTime(const QJsonObject &object, QLatin1String key, std::optional<qint64> &out,
+                          QString *error);
 bool readRequired(const QJsonObject &object, QLatin1String key, QString &out, QString *error);
 bool readRequired(const QJsonObject &object, QLatin1String key, bool &out, QString *error);
 bool readRequired(const QJsonObject &object, QLatin1String key, QStringList &out, QString *error);

@@ -87,10 +87,19 @@ qint64 Status::timeRemaining(const QDateTime &now) const {
     return atLeastOne(saturatingSub(*until, unixSeconds(now)));
 }
 
+namespace {
+// The game sends seconds left, counted from the reply; anything this large can only be an
+// absolute Unix time.
+constexpr qint64 relativeLimit = 1'000'000'000;
+} // namespace
+
+std::optional<qint64> chainTimeout(std::optional<qint64> timeout) {
+    if (timeout && *timeout > relativeLimit)
+        return jsonread::unixInstant(timeout);
+    return jsonread::duration(timeout);
+}
+
 qint64 chainTimeoutRemaining(qint64 timeout, const QDateTime &fetchTime, const QDateTime &now) {
-    // The game sends seconds left, counted from the reply; anything this large can only be an
-    // absolute Unix time.
-    constexpr qint64 relativeLimit = 1'000'000'000;
     if (timeout <= relativeLimit)
         return atLeastOne(saturatingSub(timeout, elapsedSeconds(fetchTime, now)));
     return atLeastOne(saturatingSub(timeout, unixSeconds(now)));
@@ -166,9 +175,9 @@ bool decodeBar(const QJsonObject &o, Bar &bar, QString *error) {
     return readRequired(o, "current"_L1, bar.current, error) &&
            readRequired(o, "maximum"_L1, bar.maximum, error) &&
            readOptional(o, "increment"_L1, bar.increment, error) &&
-           readOptional(o, "interval"_L1, bar.interval, error) &&
-           readOptional(o, "ticktime"_L1, bar.ticktime, error) &&
-           readOptional(o, "fulltime"_L1, bar.fulltime, error);
+           readOptionalDuration(o, "interval"_L1, bar.interval, error) &&
+           readOptionalDuration(o, "ticktime"_L1, bar.ticktime, error) &&
+           readOptionalDuration(o, "fulltime"_L1, bar.fulltime, error);
 }
 
 bool decodeCooldowns(const QJsonObject &o, Cooldowns &cooldowns, QString *error) {
@@ -177,25 +186,33 @@ bool decodeCooldowns(const QJsonObject &o, Cooldowns &cooldowns, QString *error)
            readRequired(o, "booster"_L1, cooldowns.booster, error);
 }
 
+// A cooldown out of bounds cannot be shown as a countdown; without it the block reads as absent.
+bool cooldownsWithinBounds(const Cooldowns &cooldowns) {
+    return duration(cooldowns.drug) && duration(cooldowns.medical) && duration(cooldowns.booster);
+}
+
 bool decodeTravel(const QJsonObject &o, Travel &travel, QString *error) {
     return readOptional(o, "destination"_L1, travel.destination, error) &&
-           readOptional(o, "timestamp"_L1, travel.timestamp, error) &&
-           readOptional(o, "departed"_L1, travel.departed, error) &&
-           readOptional(o, "time_left"_L1, travel.timeLeft, error);
+           readOptionalUnixTime(o, "timestamp"_L1, travel.timestamp, error) &&
+           readOptionalUnixTime(o, "departed"_L1, travel.departed, error) &&
+           readOptionalDuration(o, "time_left"_L1, travel.timeLeft, error);
 }
 
 bool decodeStatus(const QJsonObject &o, Status &status, QString *error) {
     return readOptional(o, "description"_L1, status.description, error) &&
            readOptional(o, "details"_L1, status.details, error) &&
            readOptional(o, "state"_L1, status.state, error) &&
-           readOptional(o, "until"_L1, status.until, error);
+           readOptionalUnixTime(o, "until"_L1, status.until, error);
 }
 
 bool decodeChain(const QJsonObject &o, Chain &chain, QString *error) {
-    return readOptional(o, "current"_L1, chain.current, error) &&
-           readOptional(o, "maximum"_L1, chain.maximum, error) &&
-           readOptional(o, "timeout"_L1, chain.timeout, error) &&
-           readOptional(o, "cooldown"_L1, chain.cooldown, error);
+    if (!(readOptional(o, "current"_L1, chain.current, error) &&
+          readOptional(o, "maximum"_L1, chain.maximum, error) &&
+          readOptional(o, "timeout"_L1, chain.timeout, error) &&
+          readOptionalDuration(o, "cooldown"_L1, chain.cooldown, error)))
+        return false;
+    chain.timeout = chainTimeout(chain.timeout);
+    return true;
 }
 
 bool decodeEvent(const QJsonObject &o, TornEvent &event, QString *error) {
@@ -293,6 +310,8 @@ std::optional<TornResponse> decodeTornResponse(const QJsonObject &o, QString *er
                     readRecord(o, "error"_L1, r.error, error, decodeError);
     if (!ok)
         return std::nullopt;
+    if (r.cooldowns && !cooldownsWithinBounds(*r.cooldowns))
+        r.cooldowns.reset();
     return r;
 }
 

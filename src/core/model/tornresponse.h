@@ -72,6 +72,9 @@ struct Status {
 // A chain's timeout as the game sends it: seconds left until the chain breaks, counted from the
 // reply. Values above 1e9 are taken as an absolute Unix time.
 qint64 chainTimeoutRemaining(qint64 timeout, const QDateTime &fetchTime, const QDateTime &now);
+// A chain timeout as read from a reply: seconds left within ten years, or a Unix time; anything
+// else reads as absent.
+std::optional<qint64> chainTimeout(std::optional<qint64> timeout);
 
 struct Chain {
     std::optional<qint64> current;

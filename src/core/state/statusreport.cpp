@@ -6,8 +6,11 @@
 #include <QJsonArray>
 #include <QStringList>
 
+#include <QtNumeric>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quillmere {
 
@@ -20,7 +23,10 @@ qint64 elapsedSeconds(const QDateTime &fetchTime, const QDateTime &now) {
 }
 
 qint64 leftOf(qint64 secondsAtFetch, qint64 elapsed) {
-    return std::max<qint64>(0, secondsAtFetch - elapsed);
+    qint64 left = 0;
+    if (qSubOverflow(secondsAtFetch, elapsed, &left))
+        return elapsed < 0 ? std::numeric_limits<qint64>::max() : 0;
+    return std::max<qint64>(0, left);
 }
 
 QJsonValue isoOrNull(const QDateTime &when) {
@@ -255,6 +261,18 @@ std::optional<qint64> secondsToNextCountdownEnd(const QJsonObject &status) {
     for (auto it = bars.begin(); it != bars.end(); ++it)
         consider(it.value().toObject().value(QStringLiteral("fullInSeconds")));
     return soonest;
+}
+
+std::optional<int> announcementDelayMs(const QJsonObject &status) {
+    const std::optional<qint64> next = secondsToNextCountdownEnd(status);
+    if (!next)
+        return std::nullopt;
+    // The end itself, plus a moment so the report already reads zero.
+    constexpr qint64 margin = 50;
+    constexpr qint64 longest = std::numeric_limits<int>::max();
+    if (*next > (longest - margin) / 1000)
+        return int(longest);
+    return int(*next * 1000 + margin);
 }
 
 } // namespace quillmere

@@ -35,5 +35,8 @@ QString statusSummary(const QJsonObject &status);
 // Seconds until the soonest countdown in the report ends (landing, hospital or jail release, a
 // cooldown, a chain break, a bar filling); nothing when none is running.
 std::optional<qint64> secondsToNextCountdownEnd(const QJsonObject &status);
+// How long to wait before announcing the report again because a countdown in it ended: a little
+// after the soonest end, and never longer than a timer can wait. Nothing when none is running.
+std::optional<int> announcementDelayMs(const QJsonObject &status);
 
 } // namespace quillmere

@@ -62,9 +62,8 @@ void StatusService::announce() {
     const QJsonObject status = report();
     Q_EMIT StatusChanged(QString::fromUtf8(QJsonDocument(status).toJson(QJsonDocument::Compact)));
     // Wake once, when the soonest countdown ends, rather than every second.
-    if (const auto next = secondsToNextCountdownEnd(status)) {
-        const qint64 ms = std::min<qint64>(*next * 1000 + 50, std::numeric_limits<int>::max());
-        m_countdownEnd.start(int(ms));
+    if (const auto delay = announcementDelayMs(status)) {
+        m_countdownEnd.start(*delay);
     } else {
         m_countdownEnd.stop();
     }
