@@ -97,6 +97,7 @@ private Q_SLOTS:
     void filesArePrivate();
     void unreadableFileStartsEmptyAndIsReplaced();
     void unsavableAlertIsKeptForThisRunAndReported();
+    void restartKeepsTheExactMoment();
 
 private:
     std::unique_ptr<AlertScheduler> makeScheduler();
@@ -369,6 +370,29 @@ void TestAlertScheduler::unsavableAlertIsKeptForThisRunAndReported() {
     m_clock.advance(5);
     scheduler->checkDue();
     QCOMPARE(m_fired, QStringList{QStringLiteral("t")});
+}
+
+// An alert stored with milliseconds (written by hand, or by another version) is the same instant
+// after the scheduler has rewritten the file, or the reloaded list differs from the one saved.
+void TestAlertScheduler::restartKeepsTheExactMoment() {
+    QVERIFY(QDir().mkpath(QFileInfo(filePath()).absolutePath()));
+    QFile file(filePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"alerts":[{"identifier":"snooze","title":"t","body":"b","type":"energy",)"
+               R"("at":"2026-03-01T10:10:00.123Z"}]})");
+    file.close();
+    auto scheduler = makeScheduler();
+    QCOMPARE(scheduler->pending().size(), 1);
+    const PendingAlert stored = scheduler->pending().constFirst();
+    QCOMPARE(stored.at.time().msec(), 123);
+    QString error;
+    QVERIFY2(scheduler->schedule({QStringLiteral("other"), QStringLiteral("t"), QStringLiteral("b"),
+                                  NotificationType::landed, m_clock.now().addSecs(60)},
+                                 &error),
+             qPrintable(error));
+    scheduler = makeScheduler();
+    QCOMPARE(scheduler->pending().size(), 2);
+    QCOMPARE(scheduler->pending().constLast(), stored);
 }
 
 QTEST_GUILESS_MAIN(TestAlertScheduler)

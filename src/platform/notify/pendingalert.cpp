@@ -10,7 +10,8 @@ QJsonObject PendingAlert::toJson() const {
         {QStringLiteral("title"), title},
         {QStringLiteral("body"), body},
         {QStringLiteral("type"), toString(type)},
-        {QStringLiteral("at"), at.toUTC().toString(Qt::ISODate)},
+        // With its milliseconds, so a snooze read back after a restart is the same instant.
+        {QStringLiteral("at"), at.toUTC().toString(Qt::ISODateWithMs)},
     };
 }
 
