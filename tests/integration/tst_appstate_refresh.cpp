@@ -67,6 +67,7 @@ private Q_SLOTS:
     void tooManyRequestsSlowsDown();
     void newIntervalRestartsPolling_data();
     void newIntervalRestartsPolling();
+    void marketTooManyRequestsSlowsEverything();
     void loadingLastsAtLeastHalfASecond();
     void slowFetchResetsLoadingAtOnce();
     void firstFetchWaitsForKeyring();
@@ -722,6 +723,27 @@ void TestAppStateRefresh::newIntervalRestartsPolling() {
     QVERIFY(h.refresh());
     QCOMPARE(sent.count(), 1);
     QCOMPARE(h.server.requestsFor(userPath).size(), before + 2);
+}
+
+void TestAppStateRefresh::marketTooManyRequestsSlowsEverything() {
+    AppStateHarness h;
+    h.server.setReply(userPath, LoopbackReply::json(energyReply(100)));
+    h.server.setReply(QStringLiteral("v2/market/206"),
+                      LoopbackReply::json(R"({"error":{"code":5,"error":"Too many requests"}})"));
+    AppState &state = h.makeState();
+    QSignalSpy finished(&state, &AppState::refreshFinished);
+    state.startPolling();
+    QVERIFY(finished.wait(5000));
+    h.parts->watchlist.addToWatchlist(206, QStringLiteral("Xanax"));
+    QTRY_VERIFY(state.watchlistItems().first().error.has_value());
+    // User, faction and market requests all carry the key.
+    QCOMPARE(state.apiRequestsLastMinute(), 3);
+    QCOMPARE(h.parts->refresh.currentInterval(), std::chrono::milliseconds(60'000));
+    QCOMPARE(h.clock.now().secsTo(h.parts->refresh.nextPollAt()), 60);
+    // Asking by hand sends nothing until a timed poll has come through.
+    h.clock.advance(30);
+    QVERIFY(h.refresh());
+    QCOMPARE(h.session.sentTo(QStringLiteral("/user/")), 1);
 }
 
 void TestAppStateRefresh::loadingLastsAtLeastHalfASecond() {

@@ -2,6 +2,7 @@
 #include "core/api/qtnetworksession.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
+#include "core/state/keyedrequests.h"
 #include "core/state/pricealertrounds.h"
 #include "core/state/watchlist.h"
 #include "support/countingsession.h"
@@ -47,7 +48,7 @@ struct Rig {
         apiKeys->load();
         config.apiBase = server.baseUrl();
         config.gameSiteBase = QUrl(u"https://game.invalid/"_s);
-        watchlist = std::make_unique<Watchlist>(session, clock, *settings, *apiKeys, config);
+        watchlist = std::make_unique<Watchlist>(keyed, clock, *settings, *apiKeys, config);
         watchlist->setRequestTimeout(2s);
         watchlist->loadWatchlist();
         rounds = std::make_unique<PriceAlertRounds>(*watchlist, notifier, *settings,
@@ -72,7 +73,9 @@ struct Rig {
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<ApiKeyStore> apiKeys;
     QtNetworkSession network;
+    // Noted the moment they are asked for, so "none went out" needs no wait.
     CountingSession session{network};
+    KeyedRequests keyed{session, clock};
     RecordingNotifier notifier;
     AppConfig config;
     ManualDelays delays;
@@ -166,6 +169,9 @@ private Q_SLOTS:
         QCOMPARE(rig.notifier.sent.size(), 1);
     }
 
+    void marketRequestsWaitAtTheCeiling();
+    void tooManyRequestsOnAMarketReplyHoldsBackground();
+
     void switchingAlertsOffStopsTheRounds() {
         Rig rig({watched(206, 900'000)});
         QVERIFY(rig.keyReady);
@@ -179,6 +185,53 @@ private Q_SLOTS:
         QCOMPARE(rig.delays.waits(), QList<std::chrono::milliseconds>{5min});
     }
 };
+
+// Market requests carry the key: they count against the game's limit, and wait while the last
+// minute already holds most of it, so the player's own requests still have room.
+void TestPriceAlertRounds::marketRequestsWaitAtTheCeiling() {
+    Rig rig({watched(206, std::nullopt)});
+    QVERIFY(rig.keyReady);
+    rig.server.setReply(u"v2/market/206"_s, LoopbackReply::json(market(1000)));
+    for (int i = 0; i < KeyedRequests::backgroundCeiling; ++i) {
+        NetworkRequest filler;
+        filler.url = rig.server.url(u"user/?key=other"_s);
+        rig.keyed.get(filler, this, [](const NetworkResult &) {});
+    }
+    QCOMPARE(rig.keyed.lastMinute(), KeyedRequests::backgroundCeiling);
+    bool done = false;
+    rig.watchlist->fetchPrice(206, [&done] { done = true; });
+    QCOMPARE(rig.session.sentTo(u"/v2/market/206"_s), 0);
+
+    // A minute later there is room again.
+    rig.clock.advance(61);
+    rig.keyed.sendWaiting();
+    QCOMPARE(rig.session.sentTo(u"/v2/market/206"_s), 1);
+    QTRY_VERIFY(done);
+    QCOMPARE(rig.watchlist->items().first().lowestPrice, 1000);
+    QCOMPARE(rig.keyed.lastMinute(), 1);
+}
+
+// "Too many requests" on one market reply holds back every background request, not only that
+// item, until a user reply comes through again.
+void TestPriceAlertRounds::tooManyRequestsOnAMarketReplyHoldsBackground() {
+    Rig rig({watched(206, std::nullopt), watched(207, std::nullopt)});
+    QVERIFY(rig.keyReady);
+    rig.server.setReply(u"v2/market/206"_s,
+                        LoopbackReply::json(R"({"error":{"code":5,"error":"Too many requests"}})"));
+    rig.server.setReply(u"v2/market/207"_s, LoopbackReply::json(market(700)));
+    QSignalSpy slowed(&rig.keyed, &KeyedRequests::slowedDown);
+    QSignalSpy finished(rig.watchlist.get(), &Watchlist::refreshFinished);
+    rig.watchlist->refreshWatchlistPrices();
+    QVERIFY(slowed.wait(5000));
+    QCOMPARE(rig.keyed.slowDownLevel(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.session.sentTo(u"/v2/market/207"_s), 0);
+
+    rig.keyed.resume();
+    QCOMPARE(rig.session.sentTo(u"/v2/market/207"_s), 1);
+    QVERIFY(finished.count() > 0 || finished.wait(5000));
+    QCOMPARE(rig.watchlist->items().last().lowestPrice, 700);
+}
 
 QTEST_GUILESS_MAIN(TestPriceAlertRounds)
 #include "tst_pricealertrounds.moc"

@@ -19,6 +19,8 @@ struct NetworkRequest {
     std::chrono::milliseconds timeout{defaultRequestTimeout};
     // Always go to the server: no cached reply is used and none is stored.
     bool ignoreCache = true;
+    // May wait for room under the game's request limit (see KeyedRequests).
+    bool background = false;
 };
 
 struct NetworkResult {

@@ -3,12 +3,12 @@
 namespace quillmere {
 
 AppParts::AppParts(const AppServices &services)
-    : refresh(services.session, services.apiKeys, services.clock, services.config.apiBase)
+    : requests(services.session, services.clock)
+    , refresh(requests, services.apiKeys, services.clock, services.config.apiBase)
     , alerts(services.settings)
     , shortcuts(services.settings, services.urlOpener, TornSite(services.config.gameSiteBase))
     , updates(services.session, services.config)
-    , watchlist(services.session, services.clock, services.settings, services.apiKeys,
-                services.config)
+    , watchlist(requests, services.clock, services.settings, services.apiKeys, services.config)
     , priceAlerts(watchlist, services.notifier, services.settings,
                   TornSite(services.config.gameSiteBase))
     , feedback(services.clock, services.settings, services.urlOpener,

@@ -2,6 +2,7 @@
 
 #include "core/state/appservices.h"
 #include "core/state/feedbackprompt.h"
+#include "core/state/keyedrequests.h"
 #include "core/state/notificationsettings.h"
 #include "core/state/pricealertrounds.h"
 #include "core/state/refreshcycle.h"
@@ -20,6 +21,8 @@ struct AppParts {
     explicit AppParts(const AppServices &services);
     ~AppParts();
 
+    // Every request that carries the key goes through it.
+    KeyedRequests requests;
     RefreshCycle refresh;
     NotificationSettings alerts;
     ShortcutsManager shortcuts;

@@ -5,6 +5,7 @@
 #include "core/services/networksession.h"
 #include "core/settings/apikeystore.h"
 #include "core/state/factionfetch.h"
+#include "core/state/keyedrequests.h"
 #include "core/util/clock.h"
 #include "core/util/logging.h"
 
@@ -49,7 +50,7 @@ QString durationText(std::chrono::milliseconds interval) {
 
 } // namespace
 
-RefreshCycle::RefreshCycle(NetworkSession &session, ApiKeyStore &keys, const Clock &clock,
+RefreshCycle::RefreshCycle(KeyedRequests &session, ApiKeyStore &keys, const Clock &clock,
                            QUrl apiBase, QObject *parent)
     : QObject(parent)
     , m_session(session)
@@ -67,6 +68,11 @@ RefreshCycle::RefreshCycle(NetworkSession &session, ApiKeyStore &keys, const Clo
     connect(&m_pollTimer, &QTimer::timeout, this, &RefreshCycle::pollTick);
     connect(&m_keys, &ApiKeyStore::apiKeyChanged, this, &RefreshCycle::keyChanged);
     m_loadingDelay = timerDelay(*this);
+    // "Too many requests" to any request (a market price, say) slows the polls down too.
+    connect(&m_session, &KeyedRequests::slowedDown, this, [this] {
+        if (isPolling())
+            armPollTimer();
+    });
 }
 
 RefreshCycle::~RefreshCycle() = default;
@@ -100,7 +106,7 @@ void RefreshCycle::startPollingWhenKeyKnown(int intervalSeconds) {
 
 std::chrono::milliseconds RefreshCycle::currentInterval() const {
     auto interval = m_interval;
-    for (int level = 0; level < m_backoffLevel && interval < longestBackoff; ++level)
+    for (int level = 0; level < m_session.slowDownLevel() && interval < longestBackoff; ++level)
         interval *= 2;
     return std::min(interval, std::max(longestBackoff, m_interval));
 }
@@ -163,7 +169,7 @@ bool RefreshCycle::holdsBack(const QString &key, Asker asker) const {
         qCDebug(lcRefresh, "Refresh joins the one in flight");
         return true;
     }
-    if (asker == Asker::user && m_backoffLevel > 0) {
+    if (asker == Asker::user && m_session.slowDownLevel() > 0) {
         qCInfo(lcRefresh, "Refresh skipped: slowed down until the next poll");
         return true;
     }
@@ -231,7 +237,6 @@ void RefreshCycle::sendUserRequest(const QString &key) {
     NetworkRequest request;
     request.url = *url;
     request.timeout = m_requestTimeout;
-    noteRequest();
     m_session.get(request, this, [this, sequence, start](const NetworkResult &result) {
         handleUserReply(result, sequence, start);
     });
@@ -317,9 +322,7 @@ void RefreshCycle::handleUserReply(const NetworkResult &result, quint64 sequence
 void RefreshCycle::reportTooManyRequests(quint64 sequence, const TornError &apiError) {
     Q_UNUSED(apiError)
     // Asking again on schedule only keeps the key blocked: the next poll is skipped and each
-    // repeat doubles the wait, up to ten minutes.
-    if (m_backoffLevel < 16)
-        ++m_backoffLevel;
+    // repeat doubles the wait, up to ten minutes (the requests counted the answer already).
     if (isPolling())
         armPollTimer();
     const QString text =
@@ -346,8 +349,8 @@ void RefreshCycle::handleParsedReply(const ParsedReply &parsed, quint64 sequence
     const bool clearsError = sequence >= m_newestSettled;
     m_newestApplied = sequence;
     m_newestSettled = std::max(m_newestSettled, sequence);
-    if (m_backoffLevel > 0) {
-        m_backoffLevel = 0;
+    if (m_session.slowDownLevel() > 0) {
+        m_session.resume();
         if (isPolling())
             armPollTimer();
     }
@@ -376,9 +379,13 @@ void RefreshCycle::fetchFactionThenFinish(const QDateTime &start, std::optional<
         finishFetch(start);
         return;
     }
-    const auto url = TornAPI::factionURL(m_apiBase, m_keys.apiKey());
-    if (url)
-        noteRequest();
+    auto url = TornAPI::factionURL(m_apiBase, m_keys.apiKey());
+    // The faction comes again with the next poll; the player's own requests come first.
+    if (url && !m_session.backgroundMayGo()) {
+        qCInfo(lcRefresh, "Faction request skipped: %d requests in the last minute",
+               m_session.lastMinute());
+        url.reset();
+    }
     fetchFactionData(m_session, url, m_requestTimeout, this,
                      [this, start](std::optional<FactionData> faction) {
                          if (faction)
@@ -404,17 +411,8 @@ void RefreshCycle::finishFetch(const QDateTime &start) {
     });
 }
 
-void RefreshCycle::noteRequest() {
-    const QDateTime now = m_clock.now();
-    const QDateTime since = now.addSecs(-60);
-    m_requestTimes.removeIf([&](const QDateTime &at) { return at <= since; });
-    m_requestTimes.append(now);
-}
-
 int RefreshCycle::requestsLastMinute() const {
-    const QDateTime since = m_clock.now().addSecs(-60);
-    return int(std::count_if(m_requestTimes.begin(), m_requestTimes.end(),
-                             [&](const QDateTime &at) { return at > since; }));
+    return m_session.lastMinute();
 }
 
 } // namespace quillmere

@@ -24,6 +24,7 @@ namespace quillmere {
 
 class ApiKeyStore;
 class Clock;
+class KeyedRequests;
 class NetworkSession;
 struct NetworkResult;
 
@@ -66,7 +67,9 @@ class RefreshCycle final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RefreshCycle)
 public:
-    RefreshCycle(NetworkSession &session, ApiKeyStore &keys, const Clock &clock, QUrl apiBase,
+    // Every request goes through `requests`, which counts them and knows when the game asked us
+    // to slow down.
+    RefreshCycle(KeyedRequests &requests, ApiKeyStore &keys, const Clock &clock, QUrl apiBase,
                  QObject *parent = nullptr);
     ~RefreshCycle() override;
 
@@ -97,7 +100,7 @@ public:
     // Refreshes that got past the wait for the key store, including those that stopped at once.
     quint64 attempts() const { return m_attempts; }
     bool isLoading() const { return m_inFlight > 0; }
-    // Requests to the game this cycle made during the minute before now.
+    // Requests to the game that carried the key during the minute before now, whoever sent them.
     int requestsLastMinute() const;
     // When the last user request went out; invalid before the first.
     QDateTime lastRequestAt() const { return m_lastRequestAt; }
@@ -135,10 +138,9 @@ private:
     bool failureIsOvertaken(quint64 sequence);
     void fetchFactionThenFinish(const QDateTime &start, std::optional<qint64> factionId);
     void finishFetch(const QDateTime &start);
-    void noteRequest();
     void armPollTimer();
 
-    NetworkSession &m_session;
+    KeyedRequests &m_session;
     ApiKeyStore &m_keys;
     const Clock &m_clock;
     QUrl m_apiBase;
@@ -148,8 +150,6 @@ private:
     QTimer m_pollTimer;
     std::chrono::milliseconds m_interval{std::chrono::seconds(defaultRefreshInterval)};
     QDateTime m_nextPollAt;
-    // How many "too many requests" answers came in a row; each doubles the period.
-    int m_backoffLevel = 0;
     std::optional<int> m_pollWhenKeyArrives;
 
     int m_inFlight = 0;
@@ -167,7 +167,6 @@ private:
     quint64 m_nextSequence = 1;
     quint64 m_newestSettled = 0;
     quint64 m_newestApplied = 0;
-    QList<QDateTime> m_requestTimes;
     // Replies are parsed here rather than in the global pool, whose thread the raster engine
     // borrows for painting: a long parse must never hold up a paint.
     QThreadPool m_parsePool;

@@ -4,6 +4,7 @@
 #include "core/services/networksession.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
+#include "core/state/keyedrequests.h"
 #include "core/state/marketevaluation.h"
 #include "core/state/pricealert.h"
 #include "core/util/clock.h"
@@ -16,7 +17,7 @@
 
 namespace quillmere {
 
-Watchlist::Watchlist(NetworkSession &session, const Clock &clock, SettingsStore &settings,
+Watchlist::Watchlist(KeyedRequests &session, const Clock &clock, SettingsStore &settings,
                      ApiKeyStore &apiKeys, AppConfig config, QObject *parent)
     : QObject(parent)
     , m_session(session)
@@ -147,6 +148,7 @@ void Watchlist::fetchItemPrice(qint64 itemId, std::function<void()> finished) {
     request.url = *url;
     request.timeout = m_timeout;
     m_lastAsked.insert(itemId, m_clock.now());
+    request.background = true;
     m_session.get(
         request, this, [this, itemId, key, done = std::move(done)](const NetworkResult &r) {
             const auto id = static_cast<long long>(itemId);

@@ -18,7 +18,7 @@ namespace quillmere {
 
 class ApiKeyStore;
 class Clock;
-class NetworkSession;
+class KeyedRequests;
 class SettingsStore;
 
 // The watched market items and their prices. Prices are fetched on demand, one request at a
@@ -27,7 +27,8 @@ class Watchlist final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Watchlist)
 public:
-    Watchlist(NetworkSession &session, const Clock &clock, SettingsStore &settings,
+    // Market requests are background requests of `session`: they wait for room under the limit.
+    Watchlist(KeyedRequests &session, const Clock &clock, SettingsStore &settings,
               ApiKeyStore &apiKeys, AppConfig config, QObject *parent = nullptr);
 
     const QList<WatchlistItem> &items() const { return m_items; }
@@ -67,7 +68,7 @@ private:
                          qint64 secondLowestPrice);
     void updateItemError(qint64 itemId, const QString &error);
 
-    NetworkSession &m_session;
+    KeyedRequests &m_session;
     const Clock &m_clock;
     SettingsStore &m_settings;
     ApiKeyStore &m_apiKeys;
