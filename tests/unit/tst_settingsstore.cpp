@@ -411,7 +411,7 @@ private Q_SLOTS:
             store.loadOrDefault(keys::notificationRules, decodeNotificationRuleList,
                                 NotificationRule::defaults(), encodeNotificationRuleList);
         QCOMPARE(rules, NotificationRule::defaults());
-        const QString copy = rulesFile() + QStringLiteral(".damaged");
+        const QString copy = rulesFile() + QStringLiteral(".damaged-20260102-030405");
         QCOMPARE(readFile(copy), damaged);
         QCOMPARE(decodeNotificationRuleList(readFile(rulesFile())),
                  std::optional(NotificationRule::defaults()));
@@ -428,7 +428,36 @@ private Q_SLOTS:
             store.loadOrDefault(keys::watchlist, decodeWatchlistItemList, QList<WatchlistItem>())
                 .isEmpty());
         QCOMPARE(readFile(path), QByteArray("[{\"id\":\"206\"}]"));
-        QCOMPARE(readFile(path + QStringLiteral(".damaged")), QByteArray("[{\"id\":\"206\"}]"));
+        QCOMPARE(readFile(path + QStringLiteral(".damaged-20260102-030405")),
+                 QByteArray("[{\"id\":\"206\"}]"));
+    }
+
+    // Each damage keeps its own dated copy, also two within one second; the newest five stay.
+    void everyDamageKeepsItsOwnCopy() {
+        FakeClock clock(stamp);
+        QStringList kept;
+        for (int n = 0; n < 7; ++n) {
+            const QByteArray damaged = "[{\"id\":\"" + QByteArray::number(n) + "\"}]";
+            writeFile(rulesFile(), damaged);
+            SettingsStore store(iniPath(), clock);
+            store.loadOrDefault(keys::notificationRules, decodeNotificationRuleList,
+                                NotificationRule::defaults(), encodeNotificationRuleList);
+            kept.append(QString::fromUtf8(damaged));
+            // Two damages in the same second, then a day apart.
+            if (n % 2 == 1)
+                clock.advance(24 * 3600);
+        }
+        const QStringList copies =
+            QDir(m_dir->path())
+                .entryList({QStringLiteral("notification-rules.json.*")}, QDir::Files);
+        QCOMPARE(copies.size(), privatefiles::keptDamagedCopies);
+        QStringList contents;
+        for (const QString &copy : copies)
+            contents.append(QString::fromUtf8(readFile(inFolder(copy))));
+        contents.sort();
+        QCOMPARE(contents, kept.mid(2));
+        QVERIFY(
+            copies.contains(QStringLiteral("notification-rules.json.damaged-20260103-030405-2")));
     }
 
     void readableOrAbsentDocumentIsNotCopied() {

@@ -31,7 +31,7 @@ private Q_SLOTS:
                                        << QStringLiteral("quillmere.conf.damaged-*");
         QTest::newRow("rule list")
             << QStringLiteral("notification-rules.json") << QByteArray("[{\"id\": \"x\"")
-            << QStringLiteral("notification-rules.json.damaged");
+            << QStringLiteral("notification-rules.json.damaged-*");
     }
 
     void shownOnceAfterDamage() {

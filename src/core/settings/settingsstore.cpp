@@ -84,13 +84,6 @@ QByteArray prettyIfJson(const QByteArray &bytes) {
     return document.toJson(QJsonDocument::Indented);
 }
 
-QString freeName(const QString &base) {
-    QString name = base;
-    for (int n = 2; QFileInfo::exists(name); ++n)
-        name = base + QLatin1Char('-') + QString::number(n);
-    return name;
-}
-
 } // namespace
 
 const QList<SettingKey> &SettingsStore::keyTable() {
@@ -125,12 +118,17 @@ const SettingKey *SettingsStore::findKey(const QString &name) {
 
 SettingsStore::SettingsStore(const QString &filePath, const Clock &clock, QObject *parent)
     : QObject(parent)
+    , m_clock(clock)
     , m_filePath(filePath) {
-    load(clock);
+    load();
 }
 
 SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
-    : SettingsStore(filePath, SystemClock(), parent) {}
+    : QObject(parent)
+    , m_clock(m_systemClock)
+    , m_filePath(filePath) {
+    load();
+}
 
 SettingsStore::~SettingsStore() = default;
 
@@ -147,7 +145,7 @@ QString SettingsStore::folderPath() const {
     return QFileInfo(m_filePath).absolutePath();
 }
 
-void SettingsStore::load(const Clock &clock) {
+void SettingsStore::load() {
     // Files an older version left readable by others are narrowed before anything else.
     privatefiles::tightenFolder(folderPath());
 
@@ -161,13 +159,11 @@ void SettingsStore::load(const Clock &clock) {
                                       !inirepair::looksSound(original, names));
     if (damaged) {
         m_settings.reset();
-        const QString copy =
-            freeName(m_filePath + QStringLiteral(".damaged-") +
-                     clock.now().toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")));
         // The copy is for the user's edits, not for a key an older version left in clear.
         QString error;
-        if (!privatefiles::writeFile(copy, inirepair::withoutValueOf(original, keys::apiKey),
-                                     &error)) {
+        const QString copy = privatefiles::keepDamagedCopy(
+            m_filePath, inirepair::withoutValueOf(original, keys::apiKey), m_clock.now(), &error);
+        if (copy.isEmpty()) {
             // Without a copy the file is not rewritten here, so the user can still mend it.
             qCWarning(lcSettings, "The settings file %s was damaged and no copy could be kept: %s",
                       qUtf8Printable(m_filePath), qUtf8Printable(error));
@@ -365,7 +361,6 @@ void SettingsStore::setDocument(const QString &key, const QByteArray &json) {
 
 void SettingsStore::keepDamagedDocument(const QString &key) {
     const QString path = documentFilePath(key);
-    const QString copy = path + QStringLiteral(".damaged");
     bool readable = false;
     const QByteArray bytes = readAll(path, &readable);
     // An empty copy would keep nothing, and could replace an earlier one that holds something.
@@ -374,8 +369,10 @@ void SettingsStore::keepDamagedDocument(const QString &key) {
                   readable ? "empty" : "unreadable");
         return;
     }
+    // Each damage keeps its own copy, so a second one never destroys the first.
     QString error;
-    if (!privatefiles::writeFile(copy, bytes, &error)) {
+    const QString copy = privatefiles::keepDamagedCopy(path, bytes, m_clock.now(), &error);
+    if (copy.isEmpty()) {
         qCWarning(lcSettings, "%s is unreadable and no copy could be kept: %s",
                   qUtf8Printable(path), qUtf8Printable(error));
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/clock.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -12,8 +14,6 @@
 #include <optional>
 
 namespace quillmere {
-
-class Clock;
 
 // Settings keys. Nothing else is persisted.
 namespace keys {
@@ -107,7 +107,8 @@ public:
     QString documentFilePath(const QString &key) const;
 
     // The stored document decoded, or `fallback` when it is absent or unreadable. An unreadable
-    // file is first kept as NAME.json.damaged. With `encodeFallback` the fallback is also stored.
+    // file is first kept as NAME.json.damaged-<date-time> (the newest five copies stay). With
+    // `encodeFallback` the fallback is also stored.
     template <typename T>
     T loadOrDefault(const QString &key, std::optional<T> (*decode)(const QByteArray &), T fallback,
                     QByteArray (*encodeFallback)(const T &) = nullptr) {
@@ -145,7 +146,7 @@ Q_SIGNALS:
     void keepHistoryChanged(bool on);
 
 private:
-    void load(const Clock &clock);
+    void load();
     void moveDocumentsOutOfIni();
     void keepDamagedDocument(const QString &key);
     void addDamageNotice(const QString &copyPath);
@@ -155,6 +156,8 @@ private:
     void write(const QString &key, const QVariant &value);
     void sync();
 
+    SystemClock m_systemClock;
+    const Clock &m_clock;
     QString m_filePath;
     std::unique_ptr<QSettings> m_settings;
     QStringList m_damageNotices;

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -113,6 +114,47 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error) {
     if (error)
         *error = failure.reason;
     return false;
+}
+
+QString keepDamagedCopy(const QString &path, const QByteArray &bytes, const QDateTime &now,
+                        QString *error) {
+    if (bytes.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("nothing to keep");
+        return {};
+    }
+    const QString stamped = path + QStringLiteral(".damaged-") +
+                            now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QFileInfo original(path);
+    const QDir folder = original.absoluteDir();
+    const qsizetype stampAt = original.fileName().size() + qsizetype(sizeof ".damaged-") - 1;
+    // "yyyyMMdd-HHmmss", then the number of the copy within that second (the first has none).
+    const auto order = [stampAt](const QString &name) {
+        return std::pair(name.mid(stampAt, 15), std::max(1, name.mid(stampAt + 16).toInt()));
+    };
+    const auto existing = [&] {
+        QStringList copies =
+            folder.entryList({original.fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
+        std::sort(copies.begin(), copies.end(),
+                  [&order](const QString &a, const QString &b) { return order(a) < order(b); });
+        return copies;
+    };
+    QStringList copies = existing();
+    // Numbered after every copy already kept from the same second.
+    const QString stampedName = QFileInfo(stamped).fileName();
+    int number = 0;
+    for (const QString &name : std::as_const(copies)) {
+        if (name == stampedName || name.startsWith(stampedName + QLatin1Char('-')))
+            number = std::max(number, order(name).second);
+    }
+    const QString copy =
+        number == 0 ? stamped : stamped + QLatin1Char('-') + QString::number(number + 1);
+    if (!writeFile(copy, bytes, error))
+        return {};
+    copies = existing();
+    while (copies.size() > keptDamagedCopies)
+        QFile::remove(folder.filePath(copies.takeFirst()));
+    return copy;
 }
 
 std::optional<QJsonObject> readJsonObject(const QString &path, QString *error) {

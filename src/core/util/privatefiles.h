@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 
@@ -32,6 +33,16 @@ struct WriteError {
 // failure gives false and, when `error` is given, the reason.
 bool writeFile(const QString &path, const QByteArray &bytes, WriteError *error);
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// Copies of one damaged file kept at most; older ones are removed.
+inline constexpr int keptDamagedCopies = 5;
+
+// Keeps `bytes`, the contents of a damaged `path`, beside it as PATH.damaged-<yyyyMMdd-HHmmss>
+// (UTC at `now`; a second copy within one second gets "-2", and so on), so a later damage never
+// destroys an earlier copy, and removes all but the newest keptDamagedCopies. The copy's path, or
+// empty (with `error` saying why) when none was written; an empty `bytes` keeps nothing.
+QString keepDamagedCopy(const QString &path, const QByteArray &bytes, const QDateTime &now,
+                        QString *error = nullptr);
 
 // The JSON object stored in `path`. Nothing when the file is absent (with `error` left empty) or
 // cannot be read or is not an object (with `error` saying why).
