@@ -11,6 +11,7 @@
 #include <QTest>
 
 using namespace quillmere;
+using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(quillmere::RefreshErrorKind)
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void launchPollsOnceTheKeyArrives();
     void takeOffChangesTheLabelOnce();
     void serverTextIsRedacted();
+    void echoedKeyNeverReachesTheState();
     void encodedApiRootIsKept();
     void tooManyRequestsSlowsDown();
     void newIntervalRestartsPolling_data();
@@ -620,6 +622,38 @@ void TestAppStateRefresh::serverTextIsRedacted() {
             // The player's data stays out of the journal at the default level.
             QCOMPARE(int(type), int(QtDebugMsg));
         }
+    }
+    QVERIFY(excerptLogged);
+}
+
+// A hostile server echoes the key in the player's texts: it never reaches the state (and so
+// no screen, status or log), and the debug excerpt masks it whole even where it is cut.
+void TestAppStateRefresh::echoedKeyNeverReachesTheState() {
+    const QString key = QStringLiteral("SECRETKEY42XYZ");
+    AppStateHarness h(key);
+    // The second echo starts five characters before the excerpt's cut at 500.
+    const QString padding(433, QLatin1Char(' '));
+    h.server.setReply(
+        userPath, LoopbackReply::json((uR"({"name":"secretkey42xyz",)"_s + padding +
+                                       uR"("status":{"description":"In hospital SECRET KEY42XYZ",)"
+                                       uR"("details":"","state":"Hospital","until":0}})"_s)
+                                          .toUtf8()));
+    QLoggingCategory::setFilterRules(QStringLiteral("com.quillmere.*=true"));
+    typedLog.clear();
+    const auto previous = qInstallMessageHandler(captureTyped);
+    AppState &state = h.makeState();
+    QVERIFY(h.refresh());
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(state.data().has_value());
+    QCOMPARE(state.data()->name, std::optional(QStringLiteral("***")));
+    QCOMPARE(state.data()->status->description, std::optional(QStringLiteral("In hospital ***")));
+    bool excerptLogged = false;
+    for (const auto &[type, line] : std::as_const(typedLog)) {
+        QVERIFY2(!line.contains(QLatin1String("secretkey42"), Qt::CaseInsensitive) &&
+                     !line.contains(QLatin1String("SECRE")),
+                 qPrintable(line));
+        excerptLogged = excerptLogged || line.contains(QLatin1String("Raw API response"));
     }
     QVERIFY(excerptLogged);
 }

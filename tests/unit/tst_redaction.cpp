@@ -11,6 +11,7 @@ private Q_SLOTS:
     void serverText_data();
     void serverText();
     void addressKeepsEverythingButTheKey();
+    void shownTextIsCutAfterRedaction();
 };
 
 void TestRedaction::serverText_data() {
@@ -42,6 +43,17 @@ void TestRedaction::serverText_data() {
         << QStringLiteral("key=A\tkey=B") << QString() << QStringLiteral("key=***\tkey=***");
     QTest::newRow("key without a value sign")
         << QStringLiteral("key: ABC, keys=1") << QString() << QStringLiteral("key: ABC, keys=1");
+    QTest::newRow("known key in lower case")
+        << QStringLiteral("name: fakekey0123&#x") << key << QStringLiteral("name: ***");
+    QTest::newRow("known key split by white space")
+        << QStringLiteral("FAKE KEY0123&#\nx, FAKEKEY\t0123&#x") << key
+        << QStringLiteral("***, ***");
+    QTest::newRow("known key encoded, in lower case")
+        << QStringLiteral("fakekey0123%26%23x") << key << QStringLiteral("***");
+    QTest::newRow("white space before and after stays")
+        << QStringLiteral(" FAKEKEY0123&#x ") << key << QStringLiteral(" *** ");
+    QTest::newRow("a part of the key stays")
+        << QStringLiteral("FAKEKEY0123") << key << QStringLiteral("FAKEKEY0123");
     QTest::newRow("empty value stays")
         << QStringLiteral("...&key=") << QString() << QStringLiteral("...&key=");
 }
@@ -58,6 +70,16 @@ void TestRedaction::addressKeepsEverythingButTheKey() {
     const QString shown = redactedUrl(url);
     QVERIFY(!shown.contains(QLatin1String("SECRET42")));
     QVERIFY(shown.startsWith(QLatin1String("https://api.invalid/user/?selections=bars&key=")));
+}
+
+// A key right at the cut is masked whole before the text is cut, and a huge server text never
+// reaches a screen whole.
+void TestRedaction::shownTextIsCutAfterRedaction() {
+    const QString key = QStringLiteral("FAKEKEY0123456789");
+    const QString text = QString(longestServerText - 5, QLatin1Char('a')) + key;
+    const QString shown = shownServerText(text, key);
+    QCOMPARE(shown, QString(longestServerText - 5, QLatin1Char('a')) + QStringLiteral("***"));
+    QCOMPARE(shownServerText(QString(100'000, QLatin1Char('b'))).size(), longestServerText);
 }
 
 QTEST_GUILESS_MAIN(TestRedaction)

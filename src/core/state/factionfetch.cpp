@@ -37,8 +37,9 @@ std::optional<FactionData> readFactionReply(const NetworkResult &result, const Q
         return std::nullopt;
     }
     FactionData faction = parseFactionData(reply);
-    qCInfo(lcRefresh, "Faction data fetched: %s",
-           qUtf8Printable(redactedText(faction.name, apiKey)));
+    // Shown on the faction screen as it is logged: without a key the server echoed.
+    faction.name = redactedText(faction.name, apiKey);
+    qCInfo(lcRefresh, "Faction data fetched: %s", qUtf8Printable(faction.name));
     return faction;
 }
 

@@ -263,7 +263,7 @@ void RefreshCycle::handleUserReply(const NetworkResult &result, quint64 sequence
     if (!result.ok || !result.httpStatus) {
         const QString description =
             result.ok ? QStringLiteral("The server did not send an HTTP response.")
-                      : redactedText(result.errorDescription, key);
+                      : shownServerText(result.errorDescription, key);
         qCCritical(lcRefresh, "Network error: %s", qUtf8Printable(description));
         report(sequence,
                {RefreshErrorKind::networkError, QStringLiteral("Network error: ") + description});
@@ -294,11 +294,10 @@ void RefreshCycle::handleUserReply(const NetworkResult &result, quint64 sequence
                 const ParsedReply parsed = watcher->future().takeResult();
                 // The player's account data: only for a debugging session, never by default.
                 if (parsed.excerpt) {
-                    qCDebug(lcRefresh, "Raw API response: %s",
-                            qUtf8Printable(redactedText(*parsed.excerpt, key)));
+                    qCDebug(lcRefresh, "Raw API response: %s", qUtf8Printable(*parsed.excerpt));
                 }
                 if (parsed.apiError) {
-                    const QString message = redactedText(parsed.apiError->error, key);
+                    const QString message = shownServerText(parsed.apiError->error, key);
                     qCCritical(lcRefresh, "Torn API error code %lld: %s",
                                static_cast<long long>(parsed.apiError->code),
                                qUtf8Printable(message));
@@ -316,7 +315,8 @@ void RefreshCycle::handleUserReply(const NetworkResult &result, quint64 sequence
                 fetchFactionThenFinish(start, parsed.details.factionId);
             });
     const bool withExcerpt = lcRefresh().isDebugEnabled();
-    watcher->setFuture(QtConcurrent::run(&m_parsePool, processUserReply, result.body, withExcerpt));
+    watcher->setFuture(
+        QtConcurrent::run(&m_parsePool, processUserReply, result.body, withExcerpt, key));
 }
 
 void RefreshCycle::reportTooManyRequests(quint64 sequence, const TornError &apiError) {

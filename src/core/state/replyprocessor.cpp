@@ -1,6 +1,7 @@
 #include "core/state/replyprocessor.h"
 
 #include "core/api/tornapi.h"
+#include "core/util/logging.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,20 +13,60 @@ namespace {
 
 constexpr qsizetype excerptLength = 500;
 
-std::optional<QString> utf8Excerpt(const QByteArray &body) {
+// Masked before it is cut, so no part of a key near the cut survives.
+std::optional<QString> utf8Excerpt(const QByteArray &body, const QString &apiKey) {
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(body);
     if (decoder.hasError())
         return std::nullopt;
-    return text.left(excerptLength);
+    return redactedText(text, apiKey).left(excerptLength);
+}
+
+void redact(std::optional<QString> &text, const QString &apiKey) {
+    if (text)
+        *text = redactedText(*text, apiKey);
 }
 
 } // namespace
 
-ParsedReply processUserReply(const QByteArray &body, bool withExcerpt) {
+void redactTexts(TornResponse &response, const QString &apiKey) {
+    redact(response.name, apiKey);
+    if (response.travel)
+        redact(response.travel->destination, apiKey);
+    if (response.status) {
+        redact(response.status->description, apiKey);
+        redact(response.status->details, apiKey);
+        redact(response.status->state, apiKey);
+    }
+    if (response.events) {
+        for (auto &[id, event] : *response.events)
+            event.event = redactedText(event.event, apiKey);
+    }
+    if (response.messages) {
+        for (auto &[id, message] : *response.messages) {
+            redact(message.name, apiKey);
+            redact(message.type, apiKey);
+            redact(message.title, apiKey);
+        }
+    }
+    if (response.error)
+        response.error->error = redactedText(response.error->error, apiKey);
+}
+
+void redactTexts(AccountDetails &details, const QString &apiKey) {
+    if (!details.attacks)
+        return;
+    for (AttackResult &attack : *details.attacks) {
+        redact(attack.attackerName, apiKey);
+        redact(attack.defenderName, apiKey);
+        redact(attack.result, apiKey);
+    }
+}
+
+ParsedReply processUserReply(const QByteArray &body, bool withExcerpt, const QString &apiKey) {
     ParsedReply result;
     if (withExcerpt)
-        result.excerpt = utf8Excerpt(body);
+        result.excerpt = utf8Excerpt(body, apiKey);
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
@@ -39,9 +80,12 @@ ParsedReply processUserReply(const QByteArray &body, bool withExcerpt) {
     if (result.apiError)
         return result;
     result.response = decodeTornResponse(object);
-    if (!result.response)
+    if (result.response)
+        redactTexts(*result.response, apiKey);
+    else
         result.error = QStringLiteral("Failed to decode user data");
     result.details = extractAccountDetails(object);
+    redactTexts(result.details, apiKey);
     return result;
 }
 

@@ -24,8 +24,15 @@ struct ParsedReply {
 };
 
 // Parses the body once, looks for an API error object, then decodes the typed record and
-// extracts the account details from the same object. Touches no shared state, so it may run on
-// any thread: a large body never stalls the main thread.
-ParsedReply processUserReply(const QByteArray &body, bool withExcerpt);
+// extracts the account details from the same object. Every text of the reply that may reach a
+// log, the status or a screen has `apiKey` masked (a hostile server may echo it anywhere), and
+// the excerpt is cut only after that. Touches no shared state, so it may run on any thread: a
+// large body never stalls the main thread.
+ParsedReply processUserReply(const QByteArray &body, bool withExcerpt,
+                             const QString &apiKey = QString());
+
+// The texts of a reply with `apiKey` masked.
+void redactTexts(TornResponse &response, const QString &apiKey);
+void redactTexts(AccountDetails &details, const QString &apiKey);
 
 } // namespace quillmere

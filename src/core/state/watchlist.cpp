@@ -163,7 +163,7 @@ void Watchlist::fetchItemPrice(qint64 itemId, std::function<void()> finished) {
                 const MarketEvaluation evaluation = evaluateMarketReply(doc.object());
                 if (evaluation.apiError) {
                     // The game's own words, which may echo the request and its key.
-                    const QString message = redactedText(*evaluation.apiError, key);
+                    const QString message = shownServerText(*evaluation.apiError, key);
                     qCCritical(lcWatchlist, "Item %lld API error: %s", id, qUtf8Printable(message));
                     updateItemError(itemId, message);
                 } else {

@@ -69,15 +69,60 @@ QString withKeyValuesHidden(const QString &text) {
 
 } // namespace
 
+namespace {
+
+// Where `key` starts at `from` in `text`, in any case and with any white space between two of
+// its characters: the end of the match, or -1.
+qsizetype keyEndsAt(QStringView text, qsizetype from, QStringView key) {
+    qsizetype at = from;
+    for (qsizetype k = 0; k < key.size(); ++k) {
+        if (k > 0) {
+            while (at < text.size() && text.at(at).isSpace())
+                ++at;
+        }
+        if (at >= text.size() || text.at(at).toCaseFolded() != key.at(k).toCaseFolded())
+            return -1;
+        ++at;
+    }
+    return at;
+}
+
+QString withKeyHidden(const QString &text, const QString &key) {
+    if (key.isEmpty())
+        return text;
+    QString result;
+    qsizetype copied = 0;
+    for (qsizetype from = 0; from < text.size();) {
+        const qsizetype end = keyEndsAt(text, from, key);
+        if (end < 0) {
+            ++from;
+            continue;
+        }
+        result.append(QStringView(text).mid(copied, from - copied));
+        result.append(QLatin1StringView("***"));
+        copied = from = end;
+    }
+    if (copied == 0)
+        return text;
+    result.append(QStringView(text).mid(copied));
+    return result;
+}
+
+} // namespace
+
 QString redactedText(const QString &text, const QString &knownKey) {
     QString result = text;
     if (!knownKey.isEmpty()) {
-        result.replace(knownKey, QStringLiteral("***"));
+        result = withKeyHidden(result, knownKey);
         const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(knownKey));
         if (encoded != knownKey)
-            result.replace(encoded, QStringLiteral("***"));
+            result = withKeyHidden(result, encoded);
     }
     return withKeyValuesHidden(result);
+}
+
+QString shownServerText(const QString &text, const QString &knownKey) {
+    return redactedText(text, knownKey).left(longestServerText);
 }
 
 } // namespace quillmere

@@ -20,7 +20,12 @@ QString redactedUrl(const QUrl &url);
 
 // Text from outside (a server's error message, a reply excerpt, a transport error) made fit to
 // show or log: every "key=..." value is masked, and so is each occurrence of `knownKey` when one
-// is given, wherever the server echoed it.
+// is given, wherever the server echoed it, in any case and also with white space inside it.
 QString redactedText(const QString &text, const QString &knownKey = QString());
+
+// A server's own words as shown on a screen or in the status: redacted as above, then cut to
+// `longestServerText` characters, so a huge error page never fills a row.
+inline constexpr qsizetype longestServerText = 300;
+QString shownServerText(const QString &text, const QString &knownKey = QString());
 
 } // namespace quillmere
