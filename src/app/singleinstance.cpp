@@ -82,9 +82,14 @@ SingleInstance::SingleInstance(QString socketPath, QObject *parent)
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::defaultSocketPath() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && isPrivateFolder(runtime))
+QString SingleInstance::defaultSocketPath(const QString &loginRuntimeFolder) {
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty()) {
+        runtime = loginRuntimeFolder.isEmpty()
+                      ? QStringLiteral("/run/user/") + QString::number(::geteuid())
+                      : loginRuntimeFolder;
+    }
+    if (isPrivateFolder(runtime))
         return runtime + QLatin1Char('/') + socketName;
     QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
     if (cache.isEmpty() || QDir::isRelativePath(cache))

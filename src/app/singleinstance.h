@@ -20,9 +20,11 @@ public:
     explicit SingleInstance(QString socketPath, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // quillmere.socket in $XDG_RUNTIME_DIR when that is the user's own private folder, else in
-    // a 0700 "quillmere" folder under $XDG_CACHE_HOME (~/.cache). Empty when neither can be had.
-    static QString defaultSocketPath();
+    // quillmere.socket in $XDG_RUNTIME_DIR when that is the user's own private folder; without
+    // the variable, in the login's runtime folder (/run/user/<uid>) that it would name, so a start
+    // without it still meets the running instance; else in a 0700 "quillmere" folder under
+    // $XDG_CACHE_HOME (~/.cache). Empty when none can be had.
+    static QString defaultSocketPath(const QString &loginRuntimeFolder = QString());
 
     enum class Claim { claimed, otherInstanceRunning, failed };
     // Becomes the running instance, or asks the one already running to show itself. Needs no

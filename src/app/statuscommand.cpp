@@ -36,6 +36,15 @@ int run(Format format) {
                           StatusService::interfaceName(), bus);
     const QDBusReply<QString> reply = remote.call(QStringLiteral("Status"));
     if (!reply.isValid()) {
+        const QDBusError::ErrorType kind = reply.error().type();
+        if (kind == QDBusError::UnknownObject || kind == QDBusError::UnknownInterface ||
+            kind == QDBusError::UnknownMethod) {
+            // Something that is not Quillmere took the name.
+            std::fprintf(stderr, "quillmere: %s is held by another program: %s\n",
+                         qUtf8Printable(StatusService::serviceName()),
+                         qUtf8Printable(StatusService::nameOwner(bus)));
+            return 1;
+        }
         std::fprintf(stderr, "quillmere: the running instance did not answer: %s\n",
                      qUtf8Printable(reply.error().message()));
         return 1;

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void commandLinePrintsWhatTheInstanceSays();
     void commandLineWithoutInstanceExitsThree_data();
     void commandLineWithoutInstanceExitsThree();
+    void nameHeldByAnotherProgramIsNamed();
 };
 
 void TestStatusService::initTestCase() {
@@ -263,6 +265,31 @@ void TestStatusService::commandLineWithoutInstanceExitsThree() {
     QVERIFY(run.out.isEmpty());
     QCOMPARE(run.err.count('\n'), errorLines);
     QCOMPARE(run.err.isEmpty(), errorLines == 0);
+}
+
+// Another program holding the name: the app says so in its log, and `--status` says who it is
+// rather than failing without a word.
+void TestStatusService::nameHeldByAnotherProgramIsNamed() {
+    QDBusConnection squatter =
+        QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("squatter"));
+    QVERIFY(squatter.registerService(StatusService::serviceName()));
+    AppStateHarness harness;
+    harness.makeState();
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("status service is not offered: "
+                                                           "com.quillmere.Quillmere is held by "
+                                                           ":1\\.\\d+ \\(pid \\d+")));
+    StatusService service(m_bus.connection(), *harness.state, harness.clock, {});
+    QVERIFY(!service.isRegistered());
+
+    const ProcessRun run = runStatus({QStringLiteral("--json")});
+    QCOMPARE(run.exitCode, 1);
+    const QString said = QString::fromUtf8(run.err);
+    QVERIFY2(said.contains(QStringLiteral("is held by another program: ") + squatter.baseService() +
+                           QStringLiteral(" (pid ") +
+                           QString::number(QCoreApplication::applicationPid())),
+             qPrintable(said));
+    QDBusConnection::disconnectFromBus(QStringLiteral("squatter"));
 }
 
 QTEST_GUILESS_MAIN(TestStatusService)

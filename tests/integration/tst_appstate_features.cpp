@@ -292,6 +292,11 @@ void TestAppStateFeatures::watchlistFailuresShowInTheItem_data() {
                                << QStringLiteral("API disabled");
     QTest::newRow("no listings") << 200 << QByteArray(R"({"itemmarket":null,"bazaar":null})")
                                  << QStringLiteral("No listings");
+    const QString unreadable = QStringLiteral("Could not read the price");
+    QTest::newRow("empty") << 200 << QByteArray() << unreadable;
+    QTest::newRow("not json") << 200 << QByteArray("<html>busy</html>") << unreadable;
+    QTest::newRow("100k deep") << 200 << QByteArray(100'000, '[') + QByteArray(100'000, ']')
+                               << unreadable;
 }
 
 void TestAppStateFeatures::watchlistFailuresShowInTheItem() {

@@ -226,6 +226,9 @@ void TestAppStateRefresh::unreadableBodiesMoveLastUpdated_data() {
         << QByteArray(R"({"events":[1]})") << decode << undecodable;
     QTest::newRow("status until fraction")
         << QByteArray(R"({"status":{"state":"Okay","until":1.5}})") << decode << undecodable;
+    QTest::newRow("empty object") << QByteArray("{}") << decode << undecodable;
+    QTest::newRow("no known member")
+        << QByteArray(R"({"profile":{"x":1},"money_onhand":5})") << decode << undecodable;
 }
 
 void TestAppStateRefresh::unreadableBodiesMoveLastUpdated() {

@@ -182,23 +182,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("runtime"); // "private", "open", "missing" or "unset"
         QTest::addColumn<bool>("cacheSet");
         QTest::addColumn<bool>("inRuntime");
+        // The login's own runtime folder (/run/user/<uid>) exists and is private.
+        QTest::addColumn<bool>("loginFolder");
 
-        QTest::newRow("private runtime folder") << QStringLiteral("private") << true << true;
-        QTest::newRow("no runtime folder") << QStringLiteral("unset") << true << false;
-        QTest::newRow("runtime folder others can enter") << QStringLiteral("open") << true << false;
-        QTest::newRow("runtime folder missing") << QStringLiteral("missing") << true << false;
+        QTest::newRow("private runtime folder")
+            << QStringLiteral("private") << true << true << true;
+        QTest::newRow("no runtime folder") << QStringLiteral("unset") << true << false << false;
+        QTest::newRow("runtime folder others can enter")
+            << QStringLiteral("open") << true << false << false;
+        QTest::newRow("runtime folder missing")
+            << QStringLiteral("missing") << true << false << false;
         QTest::newRow("no runtime folder, no cache variable")
-            << QStringLiteral("unset") << false << false;
+            << QStringLiteral("unset") << false << false << false;
+        // The same place as with the variable, so the two starts meet.
+        QTest::newRow("variable unset, the login's folder exists")
+            << QStringLiteral("unset") << true << true << true;
     }
 
     void folderOnlyTheUserCanReach() {
         QFETCH(QString, runtime);
         QFETCH(bool, cacheSet);
         QFETCH(bool, inRuntime);
+        QFETCH(bool, loginFolder);
 
         QTemporaryDir dir;
         const QString runtimePath = dir.filePath(QStringLiteral("runtime"));
-        if (runtime == QLatin1String("private") || runtime == QLatin1String("open")) {
+        if (loginFolder || runtime == QLatin1String("private") ||
+            runtime == QLatin1String("open")) {
             QVERIFY(QDir().mkpath(runtimePath));
             QFile::Permissions permissions = privateFolder();
             if (runtime == QLatin1String("open"))
@@ -217,7 +227,7 @@ private Q_SLOTS:
         ScopedEnvironment cacheVariable("XDG_CACHE_HOME", cacheSet ? cachePath : QString());
         ScopedEnvironment homeVariable("HOME", home);
 
-        const QString socket = SingleInstance::defaultSocketPath();
+        const QString socket = SingleInstance::defaultSocketPath(runtimePath);
         const QString folder = inRuntime  ? runtimePath
                                : cacheSet ? cachePath + QStringLiteral("/quillmere")
                                           : home + QStringLiteral("/.cache/quillmere");

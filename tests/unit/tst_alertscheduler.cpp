@@ -345,6 +345,11 @@ void TestAlertScheduler::unreadableFileStartsEmptyAndIsReplaced() {
     auto scheduler = makeScheduler();
     QVERIFY(!scheduler->loadError().isEmpty());
     QVERIFY(scheduler->pending().isEmpty());
+    // The snoozes it held are kept aside before the next save replaces the file.
+    const QString kept = filePath() + QStringLiteral(".damaged-20260301-100000");
+    QFile copy(kept);
+    QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(kept));
+    QCOMPARE(copy.readAll(), QByteArray("{\"alerts\": [ {\"identifier\": "));
 
     QString error;
     QVERIFY(scheduler->schedule({QStringLiteral("y"), QStringLiteral("t"), QStringLiteral("b"),

@@ -152,6 +152,14 @@ private Q_SLOTS:
         auto delivered = make();
         QVERIFY(!delivered->loadError().isEmpty());
         QVERIFY(delivered->entries().isEmpty());
+        // What was there is kept before the next save replaces it.
+        const QDir folder(m_dir->filePath(QStringLiteral("state")));
+        const QStringList copies =
+            folder.entryList({QStringLiteral("notifications.json.damaged-*")});
+        QCOMPARE(copies.size(), 1);
+        QFile copy(folder.filePath(copies.first()));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray(R"({"notifications": [ {"id": 1, )"));
         delivered->add({3, QStringLiteral(":1.2"), NotificationType::released, {}, {}});
         delivered = make();
         QVERIFY(delivered->loadError().isEmpty());

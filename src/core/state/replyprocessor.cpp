@@ -7,11 +7,27 @@
 #include <QJsonObject>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <iterator>
+
 namespace quillmere {
 
 namespace {
 
 constexpr qsizetype excerptLength = 500;
+
+// A reply that holds none of the members a user reply has is no user data, even if it decodes.
+bool holdsUserData(const QJsonObject &object) {
+    static const QLatin1StringView members[] = {
+        QLatin1StringView("name"),      QLatin1StringView("player_id"),
+        QLatin1StringView("energy"),    QLatin1StringView("nerve"),
+        QLatin1StringView("happy"),     QLatin1StringView("life"),
+        QLatin1StringView("cooldowns"), QLatin1StringView("travel"),
+        QLatin1StringView("status"),    QLatin1StringView("chain"),
+        QLatin1StringView("events"),    QLatin1StringView("messages")};
+    return std::any_of(std::begin(members), std::end(members),
+                       [&object](QLatin1StringView member) { return object.contains(member); });
+}
 
 // Masked before it is cut, so no part of a key near the cut survives.
 std::optional<QString> utf8Excerpt(const QByteArray &body, const QString &apiKey) {
@@ -79,7 +95,8 @@ ParsedReply processUserReply(const QByteArray &body, bool withExcerpt, const QSt
     result.apiError = TornAPI::findTornAPIError(object);
     if (result.apiError)
         return result;
-    result.response = decodeTornResponse(object);
+    if (holdsUserData(object))
+        result.response = decodeTornResponse(object);
     if (result.response)
         redactTexts(*result.response, apiKey);
     else

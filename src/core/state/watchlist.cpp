@@ -177,6 +177,10 @@ void Watchlist::fetchItemPrice(qint64 itemId, std::function<void()> finished) {
                                         evaluation.lowestPriceQuantity,
                                         evaluation.secondLowestPrice);
                 }
+            } else {
+                // The old price stays, but the row says it is not current.
+                qCCritical(lcWatchlist, "Item %lld: the market reply could not be read", id);
+                updateItemError(itemId, QStringLiteral("Could not read the price"));
             }
             done();
         });

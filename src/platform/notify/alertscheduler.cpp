@@ -1,6 +1,7 @@
 #include "platform/notify/alertscheduler.h"
 
 #include "core/util/clock.h"
+#include "core/util/logging.h"
 #include "core/util/privatefiles.h"
 
 #include <QFile>
@@ -41,13 +42,19 @@ AlertScheduler::~AlertScheduler() = default;
 void AlertScheduler::load() {
     const std::optional<QJsonObject> stored =
         privatefiles::readJsonObject(m_filePath, &m_loadError);
-    if (!stored)
+    if (!stored) {
+        // The next save replaces it: keep what was there (snoozes a user would miss).
+        if (!m_loadError.isEmpty())
+            keepDamagedCopy();
         return;
+    }
     const QDateTime now = m_clock.now();
     bool dropped = false;
+    bool garbled = false;
     const QJsonArray alerts = stored->value(QStringLiteral("alerts")).toArray();
     for (const QJsonValue &value : alerts) {
         const std::optional<PendingAlert> alert = PendingAlert::fromJson(value.toObject());
+        garbled = garbled || !alert;
         if (!alert || alert->at <= now) {
             dropped = true;
             continue;
@@ -56,10 +63,24 @@ void AlertScheduler::load() {
         m_alerts.append(*alert);
     }
     std::sort(m_alerts.begin(), m_alerts.end(), earlier);
+    if (garbled)
+        keepDamagedCopy();
     if (dropped) {
         QString ignored;
         save(&ignored);
     }
+}
+
+void AlertScheduler::keepDamagedCopy() const {
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QString error;
+    const QString copy =
+        privatefiles::keepDamagedCopy(m_filePath, file.readAll(), m_clock.now(), &error);
+    if (!copy.isEmpty())
+        qCWarning(lcNotify, "%s was damaged; a copy was kept at %s", qUtf8Printable(m_filePath),
+                  qUtf8Printable(copy));
 }
 
 bool AlertScheduler::save(QString *error) const {

@@ -62,6 +62,7 @@ Q_SIGNALS:
 private:
     void load();
     bool save(QString *error) const;
+    void keepDamagedCopy() const;
     void rearm();
 
     const Clock &m_clock;

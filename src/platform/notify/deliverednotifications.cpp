@@ -1,5 +1,6 @@
 #include "platform/notify/deliverednotifications.h"
 
+#include "core/util/clock.h"
 #include "core/util/logging.h"
 #include "core/util/privatefiles.h"
 
@@ -55,8 +56,18 @@ DeliveredNotifications::DeliveredNotifications(QString filePath, qsizetype capac
 void DeliveredNotifications::load() {
     const std::optional<QJsonObject> stored =
         privatefiles::readJsonObject(m_filePath, &m_loadError);
-    if (!stored)
+    if (!stored) {
+        // The next save replaces it: keep what was there.
+        QFile file(m_filePath);
+        if (!m_loadError.isEmpty() && file.open(QIODevice::ReadOnly)) {
+            const QString copy =
+                privatefiles::keepDamagedCopy(m_filePath, file.readAll(), SystemClock().now());
+            if (!copy.isEmpty())
+                qCWarning(lcNotify, "%s was damaged; a copy was kept at %s",
+                          qUtf8Printable(m_filePath), qUtf8Printable(copy));
+        }
         return;
+    }
     const QJsonArray list = stored->value(QStringLiteral("notifications")).toArray();
     for (const QJsonValue &value : list) {
         const std::optional<DeliveredNotification> entry = fromJson(value.toObject());

@@ -3,8 +3,11 @@
 #include "core/state/appstate.h"
 #include "core/state/statusreport.h"
 #include "core/util/clock.h"
+#include "core/util/logging.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 #include <limits>
@@ -31,7 +34,30 @@ StatusService::StatusService(QDBusConnection bus, AppState &state, const Clock &
     if (m_registered && !m_bus.registerService(serviceName())) {
         m_bus.unregisterObject(objectPath());
         m_registered = false;
+        // Panels and `--status` will not reach this instance; say why.
+        qCWarning(lcAppState, "The status service is not offered: %s is held by %s",
+                  qUtf8Printable(serviceName()), qUtf8Printable(nameOwner(m_bus)));
     }
+}
+
+QString StatusService::nameOwner(const QDBusConnection &bus) {
+    QDBusConnectionInterface *daemon = bus.interface();
+    if (!daemon)
+        return {};
+    const QDBusReply<QString> owner = daemon->serviceOwner(serviceName());
+    if (!owner.isValid())
+        return {};
+    QString text = owner.value();
+    const QDBusReply<uint> pid = daemon->servicePid(serviceName());
+    if (pid.isValid()) {
+        text += QStringLiteral(" (pid ") + QString::number(pid.value());
+        const QString program =
+            QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid.value())).symLinkTarget();
+        if (!program.isEmpty())
+            text += QStringLiteral(", ") + program;
+        text += QLatin1Char(')');
+    }
+    return text;
 }
 
 StatusService::~StatusService() {

@@ -29,6 +29,9 @@ public:
 
     // False when the name or object could not be taken (another instance holds it).
     bool isRegistered() const { return m_registered; }
+    // Who holds the service name on `bus`: its unique name, process id and program, as far as
+    // the bus tells; empty when nobody does.
+    static QString nameOwner(const QDBusConnection &bus);
 
 public Q_SLOTS:
     Q_SCRIPTABLE QString Status() const;
