@@ -1,6 +1,7 @@
 #include "app/checkcommand.h"
 #include "app/guiapp.h"
 #include "app/historycommand.h"
+#include "app/processhardening.h"
 #include "app/statuscommand.h"
 
 #include <QCommandLineParser>
@@ -141,6 +142,12 @@ Options parseOptions(const QStringList &arguments) {
 } // namespace
 
 int main(int argc, char **argv) {
+#ifdef NDEBUG
+    // Release builds only: a debug build is for debugging.
+    if (!quillmere::keepMemoryFromOtherProcesses())
+        std::fputs("quillmere: could not keep other programs out of this process's memory\n",
+                   stderr);
+#endif
     // glibc gives each thread that allocates its own arena, and what the network and parse
     // threads free there stays out of the GUI thread's reach all day: one arena serves us all.
     // A fixed mmap threshold keeps reply-sized buffers out of the heap, where freeing one would

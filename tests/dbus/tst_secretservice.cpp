@@ -3,6 +3,7 @@
 #include "app/userservices.h"
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
+#include "platform/keyring/secretserviceclient.h"
 #include "platform/keyring/secretservicecredentialstore.h"
 
 #include "support/keyringsandbox.h"
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void cleanup();
 
     void writeReadOverwriteRemove();
+    void secretsCrossTheBusEncrypted();
     void lockedKeyringIsNotMissingKey_data();
     void lockedKeyringIsNotMissingKey();
     void promptAnsweredLate();
@@ -180,6 +182,58 @@ void TestSecretService::writeReadOverwriteRemove() {
     QVERIFY(read->value.isEmpty());
     // Removing what is not there is not a failure.
     QVERIFY(removeEntry(*store)->ok);
+}
+
+// The key crosses the session bus only encrypted. What we seal, the keyring reads (a second
+// client with a plain session gets it back as stored), and what it seals we read.
+void TestSecretService::secretsCrossTheBusEncrypted() {
+    SecretServiceClient sealed(m_keyring.connection());
+    SecretServiceClient plain(m_keyring.connection());
+    plain.setPlainOnly(true);
+    const SecretServiceClient::Attributes attributes{{QStringLiteral("service"), m_service}};
+    const auto settle = [](bool &done) { return QTest::qWaitFor([&done] { return done; }, 5000); };
+
+    QDBusObjectPath collection;
+    bool done = false;
+    sealed.defaultCollection([&](const QString &error, const QDBusObjectPath &path) {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        collection = path;
+        done = true;
+    });
+    QVERIFY(settle(done));
+    const auto store = [&](SecretServiceClient &client, const QString &value) {
+        bool stored = false;
+        client.createItem(collection, QStringLiteral("test"), attributes, value.toUtf8(),
+                          QStringLiteral("text/plain"), true, [&](const QString &error) {
+                              QVERIFY2(error.isEmpty(), qPrintable(error));
+                              stored = true;
+                          });
+        return settle(stored);
+    };
+    const auto read = [&](SecretServiceClient &client) {
+        QByteArray value;
+        bool found = false;
+        client.searchItems(attributes, [&](const QString &error,
+                                           const SecretServiceClient::Paths &unlocked,
+                                           const SecretServiceClient::Paths &) {
+            QVERIFY2(error.isEmpty() && unlocked.size() == 1, qPrintable(error));
+            client.getSecret(unlocked.first(), [&](const QString &failure,
+                                                   const SecretServiceClient::Secret &secret) {
+                QVERIFY2(failure.isEmpty(), qPrintable(failure));
+                value = secret.value;
+                found = true;
+            });
+        });
+        settle(found);
+        return value;
+    };
+
+    QVERIFY(store(sealed, storedKey));
+    QCOMPARE(sealed.sessionAlgorithm(), QStringLiteral("dh-ietf1024-sha256-aes128-cbc-pkcs7"));
+    QCOMPARE(read(plain), storedKey.toUtf8());
+    QCOMPARE(plain.sessionAlgorithm(), QStringLiteral("plain"));
+    QVERIFY(store(plain, otherKey));
+    QCOMPARE(read(sealed), otherKey.toUtf8());
 }
 
 void TestSecretService::lockedKeyringIsNotMissingKey_data() {

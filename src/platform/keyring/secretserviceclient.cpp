@@ -1,5 +1,8 @@
 #include "platform/keyring/secretserviceclient.h"
 
+#include "core/util/logging.h"
+#include "platform/keyring/secretsessioncipher.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -68,6 +71,8 @@ SecretServiceClient::SecretServiceClient(QDBusConnection bus, QObject *parent)
         new QDBusServiceWatcher(serviceName, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_ownerWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] {
         m_session = QDBusObjectPath();
+        m_algorithm.clear();
+        m_cipher.reset();
         const QStringList pending = m_prompts.keys();
         for (const QString &path : pending)
             finishPrompt(path, tr("the keyring service went away"), true, {});
@@ -120,18 +125,54 @@ void SecretServiceClient::withSession(std::function<void(const QString &error)> 
     if (m_sessionOpening)
         return;
     m_sessionOpening = true;
+    openSession(!m_plainOnly);
+}
+
+void SecretServiceClient::openSession(bool encrypted) {
+    std::shared_ptr<SecretSessionCipher> cipher;
+    if (encrypted) {
+        cipher = SecretSessionCipher::create();
+        if (!cipher) {
+            qCWarning(lcKeyring, "Could not prepare an encrypted keyring session");
+            encrypted = false;
+        }
+    }
     QDBusMessage call = methodCall(servicePath, serviceInterface, QStringLiteral("OpenSession"));
-    call << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString()));
-    watch(m_bus.asyncCall(call), [this](const QDBusPendingCall &pending) {
+    if (encrypted) {
+        call << QString::fromLatin1(SecretSessionCipher::algorithm)
+             << QVariant::fromValue(QDBusVariant(cipher->publicKey()));
+    } else {
+        call << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString()));
+    }
+    watch(m_bus.asyncCall(call), [this, cipher](const QDBusPendingCall &pending) {
         const QDBusPendingReply<QDBusVariant, QDBusObjectPath> reply(pending);
-        m_sessionOpening = false;
-        const QString error = describe(reply.error());
-        if (error.isEmpty())
-            m_session = reply.argumentAt<1>();
-        const auto waiters = std::exchange(m_sessionWaiters, {});
-        for (const auto &waiter : waiters)
-            waiter(error);
+        if (cipher && reply.isError() && reply.error().type() == QDBusError::NotSupported) {
+            qCWarning(lcKeyring, "The keyring refused an encrypted session; the key will cross "
+                                 "the session bus in clear");
+            openSession(false);
+            return;
+        }
+        if (reply.isError()) {
+            sessionOpened(describe(reply.error()));
+            return;
+        }
+        if (cipher && !cipher->agree(reply.argumentAt<0>().variant().toByteArray())) {
+            sessionOpened(tr("the keyring sent an unusable session key"));
+            return;
+        }
+        m_session = reply.argumentAt<1>();
+        m_algorithm =
+            cipher ? QString::fromLatin1(SecretSessionCipher::algorithm) : QStringLiteral("plain");
+        m_cipher = cipher;
+        sessionOpened({});
     });
+}
+
+void SecretServiceClient::sessionOpened(const QString &error) {
+    m_sessionOpening = false;
+    const auto waiters = std::exchange(m_sessionWaiters, {});
+    for (const auto &waiter : waiters)
+        waiter(error);
 }
 
 void SecretServiceClient::searchItems(
@@ -222,13 +263,24 @@ void SecretServiceClient::getSecret(const QDBusObjectPath &item,
         }
         QDBusMessage call = methodCall(item.path(), itemInterface, QStringLiteral("GetSecret"));
         call << QVariant::fromValue(m_session);
-        watch(m_bus.asyncCall(call), [done](const QDBusPendingCall &pending) {
+        watch(m_bus.asyncCall(call), [this, done](const QDBusPendingCall &pending) {
             const QDBusPendingReply<Secret> reply(pending);
             if (reply.isError()) {
                 done(describe(reply.error()), {});
                 return;
             }
-            done({}, reply.value());
+            Secret secret = reply.value();
+            if (m_cipher) {
+                const std::optional<QByteArray> plain =
+                    m_cipher->decrypt(secret.parameters, secret.value);
+                if (!plain) {
+                    done(tr("the keyring sent a secret that could not be decrypted"), {});
+                    return;
+                }
+                secret.value = *plain;
+                secret.parameters.clear();
+            }
+            done({}, secret);
         });
     });
 }
@@ -244,7 +296,16 @@ void SecretServiceClient::createItem(const QDBusObjectPath &collection, const QS
         const QVariantMap properties{{QStringLiteral("org.freedesktop.Secret.Item.Label"), label},
                                      {QStringLiteral("org.freedesktop.Secret.Item.Attributes"),
                                       QVariant::fromValue(attributes)}};
-        const Secret secret{m_session, {}, value, contentType};
+        Secret secret{m_session, {}, value, contentType};
+        if (m_cipher) {
+            const auto sealed = m_cipher->encrypt(value);
+            if (!sealed) {
+                done(tr("the key could not be encrypted for the keyring"));
+                return;
+            }
+            secret.parameters = sealed->iv;
+            secret.value = sealed->value;
+        }
         QDBusMessage call =
             methodCall(collection.path(), collectionInterface, QStringLiteral("CreateItem"));
         call << properties << QVariant::fromValue(secret) << replace;

@@ -12,17 +12,21 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 class QDBusPendingCall;
 class QDBusServiceWatcher;
 
 namespace quillmere {
 
+class SecretSessionCipher;
+
 // The part of the freedesktop Secret Service API (org.freedesktop.secrets) a password needs,
 // asynchronous over QtDBus: GNOME Keyring, KeePassXC and recent KDE wallets serve it. Secrets
-// travel with the "plain" algorithm, which the API allows: only the user's own session bus sees
-// them. Every callback runs on this object's thread and never after it is destroyed; an empty
-// error means success. Error texts come from the service and never carry a secret.
+// travel encrypted (SecretSessionCipher), so a bus monitor sees no key; only a service that
+// refuses that falls back to "plain", and the log says so. Every callback runs on this object's
+// thread and never after it is destroyed; an empty error means success. Error texts come from
+// the service and never carry a secret. Secrets handed in and out are in clear.
 class SecretServiceClient final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SecretServiceClient)
@@ -53,6 +57,10 @@ public:
 
     // True when a Secret Service runs on the bus or the bus can start one.
     static bool isAvailable(const QDBusConnection &bus);
+    // The algorithm of the open session; empty before one is open.
+    QString sessionAlgorithm() const { return m_algorithm; }
+    // Opens sessions with "plain" only (for tests of what the service stores).
+    void setPlainOnly(bool plain) { m_plainOnly = plain; }
 
     void searchItems(
         const Attributes &attributes,
@@ -89,6 +97,8 @@ private:
         std::function<void(const QString &error, bool dismissed, const QDBusVariant &result)>;
 
     void withSession(std::function<void(const QString &error)> then);
+    void openSession(bool encrypted);
+    void sessionOpened(const QString &error);
     void runPrompt(const QDBusObjectPath &prompt, PromptDone done);
     void finishPrompt(const QString &path, const QString &error, bool dismissed,
                       const QDBusVariant &result);
@@ -99,6 +109,9 @@ private:
     QDBusConnection m_bus;
     QDBusServiceWatcher *m_ownerWatcher = nullptr;
     QDBusObjectPath m_session;
+    QString m_algorithm;
+    bool m_plainOnly = false;
+    std::shared_ptr<SecretSessionCipher> m_cipher;
     bool m_sessionOpening = false;
     QList<std::function<void(const QString &)>> m_sessionWaiters;
     QHash<QString, PromptDone> m_prompts;
