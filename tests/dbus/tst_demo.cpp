@@ -61,6 +61,7 @@ private Q_SLOTS:
     void initTestCase();
     void sampleRunsLive();
     void everyPartHasDataAndNothingIsWritten();
+    void soundsWriteNothing();
 };
 
 void TestDemo::initTestCase() {
@@ -161,6 +162,20 @@ void TestDemo::everyPartHasDataAndNothingIsWritten() {
             }
         }
     }
+    QCOMPARE(userFolderTree(), before);
+}
+
+// A sound (the demo plays one whenever the notification server plays none) leaves nothing
+// under HOME either: libcanberra's theme cache goes to the demo's own folder.
+void TestDemo::soundsWriteNothing() {
+    const QStringList before = userFolderTree();
+    {
+        DemoServices services;
+        services.sound().playEventId(QStringLiteral("bell"));
+        services.sound().playEventId(QStringLiteral("message-new-instant"));
+    }
+    QCOMPARE(qEnvironmentVariable("XDG_CACHE_HOME"),
+             m_home.filePath(QStringLiteral("XDG_CACHE_HOME")));
     QCOMPARE(userFolderTree(), before);
 }
 

@@ -1,6 +1,7 @@
 #include "app/demo/demoservices.h"
 
 #include <QDBusConnection>
+#include <QFile>
 
 namespace quillmere {
 
@@ -49,6 +50,11 @@ DemoServices::DemoServices(const Clock *clock)
     , m_notifier(QDBusConnection::sessionBus(), m_browser, m_clock, m_site,
                  m_dir.filePath(QStringLiteral("state")),
                  [this](const QString &eventId) { m_sound.playEventId(eventId); }) {
+    // libcanberra keeps a cache of the sound theme under $XDG_CACHE_HOME: in the demo it goes to
+    // the demo's own folder (read when the first sound plays), so nothing lands under HOME.
+    if (qEnvironmentVariableIsSet("XDG_CACHE_HOME"))
+        m_userCacheHome = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
     m_settings.setRefreshInterval(refreshSeconds);
     m_apiKeys.load();
     m_services = std::make_unique<AppServices>(AppServices{m_network, m_clock, m_tick, m_settings,
@@ -64,6 +70,13 @@ DemoServices::DemoServices(const Clock *clock)
     // Prices need the key, which the keyring hands over a moment later.
     QObject::connect(&m_apiKeys, &ApiKeyStore::readyChanged, m_state.get(),
                      [this] { m_parts->watchlist.refreshWatchlistPrices(); });
+}
+
+DemoServices::~DemoServices() {
+    if (m_userCacheHome)
+        qputenv("XDG_CACHE_HOME", *m_userCacheHome);
+    else
+        qunsetenv("XDG_CACHE_HOME");
 }
 
 } // namespace quillmere

@@ -19,6 +19,8 @@
 
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <memory>
 
 namespace quillmere {
@@ -30,6 +32,9 @@ class DemoServices final : public GuiServices {
 public:
     // `clock` stands in for the system clock, so pictures of the demo come out the same each time.
     explicit DemoServices(const Clock *clock = nullptr);
+    ~DemoServices() override;
+    DemoServices(const DemoServices &) = delete;
+    DemoServices &operator=(const DemoServices &) = delete;
 
     AppState &appState() override { return *m_state; }
     AppParts &parts() override { return *m_parts; }
@@ -46,9 +51,13 @@ public:
 
     // How often the demo polls: often enough that a bar fills once a minute.
     static constexpr int refreshSeconds = 30;
+    // The sounds the demo plays (also those the notification server leaves to us).
+    CanberraSoundPlayer &sound() { return m_sound; }
 
 private:
     QTemporaryDir m_dir;
+    // What XDG_CACHE_HOME was before the demo pointed it into its own folder.
+    std::optional<QByteArray> m_userCacheHome;
     SystemClock m_systemClock;
     const Clock &m_clock;
     SettingsStore m_settings;
