@@ -194,11 +194,12 @@ private Q_SLOTS:
         QCOMPARE(item.toolTip().title, QStringLiteral("Flying to Mexico"));
         QCOMPARE(classic.toolTip(), QStringLiteral("✈️🇲🇽12:34\nFlying to Mexico\n") +
                                         landsAt + QStringLiteral("\nError: HTTP Error: 500"));
-        // The classic tooltip follows the countdown; the summary in it stays.
+        // The classic tooltip follows the countdown (the failed poll came five seconds after
+        // the first); the summary in it stays.
         h.clock.advance(1);
         h.tick.fire();
         QVERIFY(classic.toolTip().startsWith(
-            QStringLiteral("✈️🇲🇽12:33\nFlying to Mexico\n")));
+            QStringLiteral("✈️🇲🇽12:28\nFlying to Mexico\n")));
         QVERIFY(classic.toolTip().endsWith(QStringLiteral("\nError: HTTP Error: 500")));
     }
 

@@ -747,6 +747,8 @@ void TestAppStateRefresh::newIntervalRestartsPolling() {
     }
     const qsizetype before = h.server.requestsFor(userPath).size();
 
+    // Later than five seconds after the last poll, which a restart could not repeat sooner.
+    h.clock.advance(RefreshCycle::minimumRequestSpacing.count());
     h.settings->setRefreshInterval(60);
     if (restartedMeanwhile)
         state.startPolling();

@@ -360,7 +360,8 @@ void TestStatusScreen::releaseCountsDownAndGoesAtZero() {
     // A poll that still reports the stay, with the release time passed, keeps it gone.
     QVERIFY(s.harness.refresh());
     QVERIFY(!s.shown(QStringLiteral("statusBadgesWidget")));
-    // A new stay brings it back.
+    // A new stay brings it back, with the next poll (five seconds on at the earliest).
+    s.harness.clock.advance(RefreshCycle::minimumRequestSpacing.count());
     s.serve(UserReply::combined().status(state, s.nowSeconds() + 600));
     QVERIFY(s.harness.refresh());
     QTRY_VERIFY(s.shown(QStringLiteral("statusBadgesWidget")));
