@@ -343,9 +343,8 @@ void TestTrayController::signalsOnlyForChangedText() {
     QVERIFY(h.refresh()); // landed abroad
 
     QTRY_VERIFY(!heard.labels.isEmpty() && heard.labels.constLast().isEmpty());
-    QCOMPARE(heard.labels,
-             QStringList({flying, tenSecondsLater, QStringLiteral("🇲🇽12:23"),
-                          QStringLiteral("🇲🇽12:22"), QString()}));
+    QCOMPARE(heard.labels, QStringList({flying, tenSecondsLater, QStringLiteral("🇲🇽12:23"),
+                                        QStringLiteral("🇲🇽12:22"), QString()}));
     // The tooltip changes at take-off, with the error and its end, and at landing; never with
     // the ticking label.
     QCOMPARE(heard.toolTips, 4);
