@@ -103,6 +103,31 @@ private Q_SLOTS:
         QVERIFY(!tab.label("vaultValueLabel")->colorRole());
     }
 
+    void captionsComeBeforeTheirValues() {
+        // Screen readers read in tree order; a value read before its caption cannot be placed.
+        MoneyTab tab;
+        tab.harness.server.setReply(
+            QStringLiteral("user/"),
+            LoopbackReply::json(
+                R"({"player_id":1,"money_onhand":12345,"vault_amount":678,"points":11,)"
+                R"("donator":22,"cayman_bank":33})"));
+        QVERIFY(tab.harness.refresh());
+        const QStringList texts = accessibleTexts(tab.screen.get());
+        QStringList expected;
+        for (const auto &[caption, value] :
+             {std::pair{"Cash", "cashValueLabel"}, std::pair{"Vault", "vaultValueLabel"},
+              std::pair{"Points", "pointsValueLabel"}, std::pair{"Tokens", "tokensValueLabel"},
+              std::pair{"Cayman", "caymanValueLabel"}})
+            expected << QLatin1String(caption) << tab.label(value)->text();
+        qsizetype at = -1;
+        for (const QString &text : expected) {
+            const qsizetype found = texts.indexOf(text, at + 1);
+            QVERIFY2(found > at, qPrintable(text + QStringLiteral(" out of order in ") +
+                                            texts.join(QStringLiteral(" | "))));
+            at = found;
+        }
+    }
+
     void shortcutsOpenTheirPages_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("page");

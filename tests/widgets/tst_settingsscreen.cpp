@@ -4,6 +4,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/state/appparts.h"
 #include "core/state/appstate.h"
+#include "platform/autostart/xdgautostart.h"
 #include "support/appstateharness.h"
 #include "support/fakecredentialstore.h"
 #include "support/roundtrip.h"
@@ -20,9 +21,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QLineEdit>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -192,6 +195,8 @@ private Q_SLOTS:
     void unknownStoredIntervalSelectsNothing();
     void launchAtLogin_data();
     void launchAtLogin();
+    void switchesSaveThroughTheirAccessibleAction_data();
+    void switchesSaveThroughTheirAccessibleAction();
     void appearancePicker();
     void browserPicker();
     void reduceTransparency_data();
@@ -400,6 +405,50 @@ void TestSettingsScreen::launchAtLogin() {
     QVERIFY(!toggle->isChecked());
     if (!registrationWorks)
         QCOMPARE(refusing.toggles, 2);
+}
+
+void TestSettingsScreen::switchesSaveThroughTheirAccessibleAction_data() {
+    QTest::addColumn<QString>("switchName");
+    QTest::addColumn<QString>("settingKey");
+    QTest::addColumn<bool>("startsOn");
+    QTest::newRow("launch at login")
+        << QStringLiteral("launchAtLoginToggleSwitch") << QString() << false;
+    QTest::newRow("reduce transparency") << QStringLiteral("reduceTransparencyToggleSwitch")
+                                         << QStringLiteral("reduceTransparency") << false;
+    QTest::newRow("price alerts") << QStringLiteral("priceAlertsToggleSwitch")
+                                  << QStringLiteral("priceAlerts") << true;
+}
+
+void TestSettingsScreen::switchesSaveThroughTheirAccessibleAction() {
+    // A screen reader's Toggle flips the switch without a click; the setting must follow.
+    QFETCH(QString, switchName);
+    QFETCH(QString, settingKey);
+    QFETCH(bool, startsOn);
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    XdgAutostart autostart(config.path(), QStringLiteral("/usr/bin/quillmere"),
+                           [](const QString &) {});
+    Screen s(Options().withLoginItem(&autostart));
+    auto *toggle = s.find<ToggleSwitch>(switchName);
+    QVERIFY(toggle);
+    QCOMPARE(toggle->isChecked(), startsOn);
+    const auto saved = [&] {
+        if (settingKey.isEmpty())
+            return QFile::exists(autostart.entryPath());
+        return s.storedValue(settingKey).toBool();
+    };
+
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(toggle);
+    QVERIFY(node && node->actionInterface());
+    const QString toggleAction = QAccessibleActionInterface::toggleAction();
+    QVERIFY2(node->actionInterface()->actionNames().contains(toggleAction),
+             qPrintable(node->actionInterface()->actionNames().join(QLatin1Char(','))));
+    for (const bool expected : {!startsOn, startsOn}) {
+        node->actionInterface()->doAction(toggleAction);
+        QCOMPARE(toggle->isChecked(), expected);
+        QCOMPARE(node->state().checked, expected);
+        QCOMPARE(saved(), expected);
+    }
 }
 
 void TestSettingsScreen::appearancePicker() {

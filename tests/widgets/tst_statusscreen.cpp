@@ -17,6 +17,7 @@
 #include "ui/window/panelwindow.h"
 
 #include <QAccessible>
+#include <QJsonObject>
 #include <QLayout>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -176,7 +177,10 @@ void TestStatusScreen::fullReplyShowsEverySectionReadably() {
                 .events(3, s.now())
                 .messages(2)
                 .chain(7, 10, 200)
-                .status(QStringLiteral("Jail"), s.nowSeconds() + 600));
+                .status(QStringLiteral("Jail"), s.nowSeconds() + 600)
+                .set(QStringLiteral("cooldowns"), QJsonObject{{QStringLiteral("drug"), 12120},
+                                                              {QStringLiteral("medical"), 0},
+                                                              {QStringLiteral("booster"), 11543}}));
     QVERIFY(s.open());
     for (const QString &section : dataSections) {
         if (section != QStringLiteral("travelCardWidget"))
@@ -198,8 +202,18 @@ void TestStatusScreen::fullReplyShowsEverySectionReadably() {
         lastY = bar->y();
         QCOMPARE(accessibleText(bar, QAccessible::Name), names[i]);
         QCOMPARE(accessibleText(bar, QAccessible::Value), values[i]);
-        QCOMPARE(QAccessible::queryAccessibleInterface(bar)->role(), QAccessible::ProgressBar);
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(bar);
+        QCOMPARE(node->role(), QAccessible::ProgressBar);
         QCOMPARE(bar->valueLabel()->text(), values[i]);
+        // Read as a gauge: numbers through the value interface, and "125 of 150" spoken.
+        QAccessibleValueInterface *value = node->valueInterface();
+        QVERIFY2(value, qPrintable(names[i]));
+        const QStringList parts = values[i].split(QLatin1Char('/'));
+        QCOMPARE(value->currentValue().toLongLong(), parts[0].toLongLong());
+        QCOMPARE(value->minimumValue().toLongLong(), 0);
+        QCOMPARE(value->maximumValue().toLongLong(), parts[1].toLongLong());
+        QCOMPARE(node->text(QAccessible::Description),
+                 parts[0] + QStringLiteral(" of ") + parts[1]);
     }
     // Full bar: value in the bar colour and bold; others secondary.
     auto *life = s.find<ProgressBarView>(QStringLiteral("lifeBarWidget"));
@@ -214,8 +228,12 @@ void TestStatusScreen::fullReplyShowsEverySectionReadably() {
     QVERIFY(drug && drug->isVisibleTo(s.screen.get()));
     QVERIFY(!s.shown(QStringLiteral("drugCooldownWidget")));
     QCOMPARE(drug->item()->timeLabel()->text(), QStringLiteral("3:22:00"));
-    QCOMPARE(accessibleText(drug->item(), QAccessible::Name), QStringLiteral("Drug"));
+    // The name carries the state, so a screen reader walking the row hears it.
+    QCOMPARE(accessibleText(drug->item(), QAccessible::Name), QStringLiteral("Drug: 3:22:00 left"));
     QCOMPARE(accessibleText(drug->item(), QAccessible::Value), QStringLiteral("3:22:00"));
+    auto *medical = s.find<LiveCooldownItem>(QStringLiteral("medicalLiveCooldownWidget"));
+    QCOMPARE(medical->item()->timeLabel()->text(), QStringLiteral("Ready"));
+    QCOMPARE(accessibleText(medical->item(), QAccessible::Name), QStringLiteral("Medical: Ready"));
     QCOMPARE(drug->item()->nameLabel()->colorRole(), std::optional(NamedColor::orange));
 
     // Jail badge, chain card and the refresh button are named for screen readers.
@@ -690,7 +708,9 @@ void TestStatusScreen::quickLinksOpenTheirPages() {
     QCOMPARE(links[4]->x(), links[0]->x());
     for (int i = 0; i < links.size(); ++i) {
         QCOMPARE(links[i]->text(), shortcuts[i].name);
-        QCOMPARE(accessibleText(links[i], QAccessible::Name), shortcuts[i].name);
+        // Named apart from the tabs: "Travel" is a tab, "Travel quick link" a link.
+        QCOMPARE(accessibleText(links[i], QAccessible::Name),
+                 shortcuts[i].name + QStringLiteral(" quick link"));
     }
     QTest::mouseClick(links[2], Qt::LeftButton);
     QCOMPARE(s.harness.opener.opened.size(), 1);

@@ -25,18 +25,19 @@ ThemedLabel *amountLabel(const QString &objectName, std::optional<NamedColor> co
     return label;
 }
 
-// A value over its caption, both centred.
+// A value over its caption, both centred. The caption is made first: screen readers read in
+// that order, and a number heard before its name cannot be placed.
 ThemedLabel *smallFigure(QHBoxLayout *row, const QString &caption, const QString &objectName,
                          QWidget *parent) {
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
+    auto *name = new ThemedLabel(caption, FontRole::caption2, NamedColor::secondary, parent);
     auto *value = new ThemedLabel(QString(), FontRole::caption, std::nullopt, parent);
     value->setObjectName(objectName);
     value->setFontRole(FontRole::caption, QFont::Bold);
     value->setMonospace(true);
     column->addWidget(value, 0, Qt::AlignHCenter);
-    column->addWidget(new ThemedLabel(caption, FontRole::caption2, NamedColor::secondary, parent),
-                      0, Qt::AlignHCenter);
+    column->addWidget(name, 0, Qt::AlignHCenter);
     row->addLayout(column);
     return value;
 }
@@ -65,17 +66,18 @@ MoneyScreen::MoneyScreen(const ScreenContext &context, QWidget *parent)
     auto *holdings = new QHBoxLayout;
     auto *cashColumn = new QVBoxLayout;
     cashColumn->setSpacing(4);
-    cashColumn->addWidget(
-        new ThemedLabel(QStringLiteral("Cash"), FontRole::caption2, NamedColor::secondary));
+    // Each caption before its amount, as they are read (see smallFigure).
+    cashColumn->addWidget(new ThemedLabel(QStringLiteral("Cash"), FontRole::caption2,
+                                          NamedColor::secondary, m_details));
     m_cash = amountLabel(QStringLiteral("cashValueLabel"), NamedColor::green, m_details);
     cashColumn->addWidget(m_cash);
     holdings->addLayout(cashColumn);
     holdings->addStretch(1);
     auto *vaultColumn = new QVBoxLayout;
     vaultColumn->setSpacing(4);
-    vaultColumn->addWidget(
-        new ThemedLabel(QStringLiteral("Vault"), FontRole::caption2, NamedColor::secondary), 0,
-        Qt::AlignRight);
+    vaultColumn->addWidget(new ThemedLabel(QStringLiteral("Vault"), FontRole::caption2,
+                                           NamedColor::secondary, m_details),
+                           0, Qt::AlignRight);
     m_vault = amountLabel(QStringLiteral("vaultValueLabel"), std::nullopt, m_details);
     vaultColumn->addWidget(m_vault, 0, Qt::AlignRight);
     holdings->addLayout(vaultColumn);

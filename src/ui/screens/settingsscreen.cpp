@@ -20,6 +20,7 @@
 #include "ui/screens/screencontext.h"
 #include "ui/style/theme.h"
 #include "ui/style/transparency.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/fitscrollarea.h"
 #include "ui/widgets/linkbutton.h"
@@ -181,6 +182,7 @@ QWidget *SettingsScreen::buildKeyBlock() {
     m_keyField = new QLineEdit(block);
     m_keyField->setObjectName(QStringLiteral("apiKeyLineEdit"));
     m_keyField->setPlaceholderText(QStringLiteral("Torn API Key"));
+    m_keyField->setAccessibleName(QStringLiteral("Torn API Key"));
     m_keyField->setEchoMode(QLineEdit::Password);
     m_keyField->setClearButtonEnabled(false);
     layout->addWidget(m_keyField);
@@ -290,6 +292,9 @@ void SettingsScreen::setDisclosureExpanded(bool expanded) {
     m_disclosureContent->setVisible(expanded);
     // ▾ open, ▸ closed.
     m_disclosureArrow->setText(expanded ? QStringLiteral("\u25BE") : QStringLiteral("\u25B8"));
+    // Named for what it does; the arrow itself means nothing read aloud.
+    m_disclosureArrow->setAccessibleName(expanded ? QStringLiteral("Hide API Data Usage")
+                                                  : QStringLiteral("Show API Data Usage"));
 }
 
 QWidget *SettingsScreen::buildPreferences() {
@@ -305,6 +310,7 @@ QWidget *SettingsScreen::buildPreferences() {
     refreshRow->addWidget(new ThemedLabel(QStringLiteral("Refresh"), FontRole::body));
     m_refreshPicker = new SegmentedControl(intervalLabels, block);
     m_refreshPicker->setObjectName(QStringLiteral("refreshIntervalSegmentedControl"));
+    m_refreshPicker->setAccessibleName(QStringLiteral("Refresh Interval"));
     refreshRow->addWidget(m_refreshPicker, 1);
     layout->addWidget(refreshRow);
     connect(m_refreshPicker, &SegmentedControl::activated, this,
@@ -318,7 +324,8 @@ QWidget *SettingsScreen::buildPreferences() {
     m_launchSwitch->setText(QStringLiteral("Launch at Login"));
     launchRow->addWidget(m_launchSwitch);
     layout->addWidget(launchRow);
-    connect(m_launchSwitch, &ToggleSwitch::clicked, this, &SettingsScreen::toggleLaunchAtLogin);
+    // toggled, not clicked: a screen reader's Toggle action flips the switch without a click.
+    connect(m_launchSwitch, &ToggleSwitch::toggled, this, &SettingsScreen::toggleLaunchAtLogin);
 
     QStringList modes;
     for (auto mode : allAppearanceModes)
@@ -326,6 +333,7 @@ QWidget *SettingsScreen::buildPreferences() {
     auto *appearanceRow = new PreferenceRow(QStringLiteral("moon.circle"), block);
     m_appearancePicker = new SegmentedControl(modes, block);
     m_appearancePicker->setObjectName(QStringLiteral("appearanceSegmentedControl"));
+    m_appearancePicker->setAccessibleName(QStringLiteral("Appearance"));
     appearanceRow->addWidget(m_appearancePicker, 1);
     layout->addWidget(appearanceRow);
     connect(m_appearancePicker, &SegmentedControl::activated, this, [this](int index) {
@@ -334,8 +342,10 @@ QWidget *SettingsScreen::buildPreferences() {
 
     auto *browserRow = new PreferenceRow(QStringLiteral("globe"), block);
     browserRow->addWidget(new ThemedLabel(QStringLiteral("Preferred Browser"), FontRole::body));
+    installAccessibleInterfaces(); // before the box is first read, so it keeps its name
     m_browserPicker = new QComboBox(block);
     m_browserPicker->setObjectName(QStringLiteral("preferredBrowserComboBox"));
+    m_browserPicker->setAccessibleName(QStringLiteral("Preferred Browser"));
     for (auto browser : allPreferredBrowsers)
         m_browserPicker->addItem(toString(browser));
     browserRow->addWidget(m_browserPicker, 1);
@@ -353,7 +363,7 @@ QWidget *SettingsScreen::buildPreferences() {
     m_transparencySwitch->setText(QStringLiteral("Reduce Transparency"));
     transparencyRow->addWidget(m_transparencySwitch);
     layout->addWidget(transparencyRow);
-    connect(m_transparencySwitch, &ToggleSwitch::clicked, this,
+    connect(m_transparencySwitch, &ToggleSwitch::toggled, this,
             [this](bool on) { m_settings.setReduceTransparency(on); });
 
     auto *priceAlertRow = new PreferenceRow(QStringLiteral("bell.fill"), block);
@@ -365,7 +375,7 @@ QWidget *SettingsScreen::buildPreferences() {
     m_priceAlertSwitch->setChecked(m_settings.priceAlerts());
     priceAlertRow->addWidget(m_priceAlertSwitch);
     layout->addWidget(priceAlertRow);
-    connect(m_priceAlertSwitch, &ToggleSwitch::clicked, this,
+    connect(m_priceAlertSwitch, &ToggleSwitch::toggled, this,
             [this](bool on) { m_settings.setPriceAlerts(on); });
     connect(&m_settings, &SettingsStore::priceAlertsChanged, m_priceAlertSwitch, [this](bool on) {
         const QSignalBlocker blocker(m_priceAlertSwitch);
@@ -543,9 +553,11 @@ void SettingsScreen::pickRefreshInterval(int index) {
     m_settings.setRefreshInterval(seconds);
 }
 
-void SettingsScreen::toggleLaunchAtLogin() {
-    // Whatever position the click left the switch in, the registration decides.
-    m_context.loginItem.toggle();
+void SettingsScreen::toggleLaunchAtLogin(bool on) {
+    // The switch mirrors the registration, so a flip of the switch asks for the other state;
+    // whether it took, the registration decides.
+    if (m_context.loginItem.isEnabled() != on)
+        m_context.loginItem.toggle();
     syncLaunchAtLogin();
 }
 

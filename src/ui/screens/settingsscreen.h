@@ -60,7 +60,7 @@ private:
     void openTornProfile();
     void downloadUpdate();
     void pickRefreshInterval(int index);
-    void toggleLaunchAtLogin();
+    void toggleLaunchAtLogin(bool on);
     void setDisclosureExpanded(bool expanded);
 
     void syncRefreshInterval();

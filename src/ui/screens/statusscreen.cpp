@@ -123,6 +123,10 @@ StatusScreen::StatusScreen(const ScreenContext &context, QWidget *parent)
     sync();
 }
 
+QString StatusScreen::quickLinkAccessibleName(const QString &name) {
+    return name + QStringLiteral(" quick link");
+}
+
 QWidget *StatusScreen::buildHeader() {
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
@@ -497,7 +501,8 @@ void StatusScreen::syncQuickLinks() {
         button->setCornerRadius(4);
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         button->setMinimumWidth(10);
-        button->setAccessibleName(shortcut.name);
+        // Told apart from the tabs of the same name ("Travel", "Faction").
+        button->setAccessibleName(quickLinkAccessibleName(shortcut.name));
         button->setToolTip(shortcut.name);
         const QString url = shortcut.url;
         connect(button, &SymbolButton::clicked, this,

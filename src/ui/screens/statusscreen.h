@@ -34,6 +34,8 @@ public:
     explicit StatusScreen(const ScreenContext &context, QWidget *parent = nullptr);
 
     FitScrollArea *scrollArea() const { return m_scroll; }
+    // What screen readers call a quick link: "Travel quick link".
+    static QString quickLinkAccessibleName(const QString &name);
 
 protected:
     void showEvent(QShowEvent *event) override;

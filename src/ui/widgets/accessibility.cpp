@@ -2,9 +2,12 @@
 
 #include "ui/widgets/segmentedcontrol.h"
 #include "ui/widgets/symbolbutton.h"
+#include "ui/widgets/tabbutton.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QPointer>
 
 namespace quillmere {
@@ -50,6 +53,10 @@ public:
             return s;
         s.checkable = true;
         s.checked = m_control->currentIndex() == m_index;
+        // The control moves its selection with the arrow keys; the selected segment is where
+        // the focus is, so each change is announced.
+        s.focusable = m_control->focusPolicy() != Qt::NoFocus;
+        s.focused = s.checked && m_control->hasFocus();
         s.disabled = !m_control->isEnabled();
         s.invisible = !m_control->isVisible();
         return s;
@@ -104,6 +111,10 @@ public:
         }
         return nullptr;
     }
+    QAccessibleInterface *focusChild() const override {
+        const int current = control()->currentIndex();
+        return control()->hasFocus() && current >= 0 ? child(current) : nullptr;
+    }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) {
             QString name = QAccessibleWidget::text(t);
@@ -128,10 +139,11 @@ private:
     mutable QList<QAccessible::Id> m_children;
 };
 
-class SymbolButtonAccessible final : public QAccessibleWidget {
+class SymbolButtonAccessible : public QAccessibleWidget {
 public:
-    explicit SymbolButtonAccessible(SymbolButton *button)
-        : QAccessibleWidget(button, QAccessible::Button) {
+    explicit SymbolButtonAccessible(SymbolButton *button,
+                                    QAccessible::Role role = QAccessible::Button)
+        : QAccessibleWidget(button, role) {
         addControllingSignal(QStringLiteral("clicked(bool)"));
     }
 
@@ -157,13 +169,76 @@ public:
             QAccessibleWidget::doAction(name);
     }
 
-private:
+protected:
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+};
+
+// A tab reads as "Travel, tab, selected": a page tab whose selection is a state, not a colour.
+class TabButtonAccessible final : public SymbolButtonAccessible {
+public:
+    explicit TabButtonAccessible(TabButton *button)
+        : SymbolButtonAccessible(button, QAccessible::PageTab) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State s = SymbolButtonAccessible::state();
+        s.selectable = true;
+        s.selected = static_cast<TabButton *>(widget())->isSelected();
+        return s;
+    }
+};
+
+// Qt names a combo box by its current text on Linux, where a label would be linked to it by a
+// relation. Ours carry their own names ("Preferred Browser"); the choice is the value.
+class ComboBoxAccessible final : public QAccessibleWidget {
+public:
+    explicit ComboBoxAccessible(QComboBox *box)
+        : QAccessibleWidget(box, QAccessible::ComboBox) {
+        addControllingSignal(QStringLiteral("activated(int)"));
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value ||
+            (t == QAccessible::Name && box()->accessibleName().isEmpty()))
+            return box()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.hasPopup = true;
+        s.expanded = box()->view() && box()->view()->isVisible();
+        return s;
+    }
+    // The list of choices, as Qt's own combo box offers it.
+    int childCount() const override { return box()->view() ? 1 : 0; }
+    QAccessibleInterface *child(int index) const override {
+        return index == 0 && box()->view() ? QAccessible::queryAccessibleInterface(box()->view())
+                                           : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        return child && box()->view() && child->object() == box()->view() ? 0 : -1;
+    }
+    QStringList actionNames() const override {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override {
+        if (name == showMenuAction() || name == pressAction())
+            box()->showPopup();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
 };
 
 QAccessibleInterface *factory(const QString &, QObject *object) {
     if (auto *control = qobject_cast<SegmentedControl *>(object))
         return new SegmentedControlAccessible(control);
+    if (auto *box = qobject_cast<QComboBox *>(object); box && !box->isEditable())
+        return new ComboBoxAccessible(box);
+    if (auto *tab = qobject_cast<TabButton *>(object))
+        return new TabButtonAccessible(tab);
     if (auto *button = qobject_cast<SymbolButton *>(object))
         return new SymbolButtonAccessible(button);
     return nullptr;

@@ -10,8 +10,11 @@ namespace {
 
 constexpr char roleProperty[] = "quillmereAccessibleRole";
 constexpr char valueProperty[] = "quillmereAccessibleValue";
+constexpr char currentProperty[] = "quillmereAccessibleCurrent";
+constexpr char minimumProperty[] = "quillmereAccessibleMinimum";
+constexpr char maximumProperty[] = "quillmereAccessibleMaximum";
 
-class ValueAccessible final : public QAccessibleWidget {
+class ValueAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     ValueAccessible(QWidget *widget, QAccessible::Role role)
         : QAccessibleWidget(widget, role) {}
@@ -21,6 +24,18 @@ public:
             return widget()->property(valueProperty).toString();
         return QAccessibleWidget::text(type);
     }
+    void *interface_cast(QAccessible::InterfaceType type) override {
+        // Only widgets that were given a range are gauges.
+        if (type == QAccessible::ValueInterface && widget()->property(currentProperty).isValid())
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return widget()->property(currentProperty); }
+    void setCurrentValue(const QVariant &) override {}
+    QVariant maximumValue() const override { return widget()->property(maximumProperty); }
+    QVariant minimumValue() const override { return widget()->property(minimumProperty); }
+    QVariant minimumStepSize() const override { return 1; }
 };
 
 QAccessibleInterface *valueAccessibleFactory(const QString &, QObject *object) {
@@ -57,6 +72,12 @@ void setAccessibleValue(QWidget &widget, const QString &value) {
         QAccessibleValueChangeEvent event(&widget, value);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void setAccessibleRange(QWidget &widget, qint64 current, qint64 minimum, qint64 maximum) {
+    widget.setProperty(minimumProperty, minimum);
+    widget.setProperty(maximumProperty, maximum);
+    widget.setProperty(currentProperty, current);
 }
 
 QString accessibleValue(const QWidget &widget) {

@@ -14,5 +14,9 @@ void makeValueAccessible(QWidget &widget, QAccessible::Role role);
 // Changes the value text and tells an active screen reader.
 void setAccessibleValue(QWidget &widget, const QString &value);
 QString accessibleValue(const QWidget &widget);
+// Gives a painted gauge (a bar) a numeric value that screen readers read as one: current,
+// minimum and maximum through QAccessibleValueInterface. Read-only; setting it does nothing.
+// Call before setAccessibleValue(), whose change event tells the screen reader.
+void setAccessibleRange(QWidget &widget, qint64 current, qint64 minimum, qint64 maximum);
 
 } // namespace quillmere

@@ -32,7 +32,6 @@ CooldownItem::CooldownItem(const QString &label, QWidget *parent)
     , m_label(label) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     makeValueAccessible(*this, QAccessible::StaticText);
-    setAccessibleName(label);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -62,7 +61,13 @@ void CooldownItem::setSeconds(qint64 seconds) {
     // A bold "Ready" or a plain count: the pin follows the new font.
     if (restyle)
         pinToSizeHint(*m_time);
+    setAccessibleName(accessibleNameFor(m_label, seconds));
     setAccessibleValue(*this, text);
+}
+
+QString CooldownItem::accessibleNameFor(const QString &label, qint64 seconds) {
+    const QString time = formatTime(seconds);
+    return label + QStringLiteral(": ") + (seconds > 0 ? time + QStringLiteral(" left") : time);
 }
 
 } // namespace quillmere

@@ -22,6 +22,8 @@ public:
 
     // "Ready" at 0 or below, "2:05" under an hour, "2:03:04" from an hour on.
     static QString formatTime(qint64 seconds);
+    // What a screen reader calls the item: "Drug: Ready", "Drug: 2:05 left".
+    static QString accessibleNameFor(const QString &label, qint64 seconds);
 
 private:
     QString m_label;

@@ -13,6 +13,8 @@ FitScrollArea::FitScrollArea(QWidget *parent)
     : QScrollArea(parent) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // Only the controls inside take focus; a focused area would be one more unnamed Tab stop.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The content draws on the window's own background.

@@ -93,6 +93,10 @@ QString ProgressBarView::valueText(qint64 current, qint64 maximum) {
     return QString::number(current) + QLatin1Char('/') + QString::number(maximum);
 }
 
+QString ProgressBarView::accessibleDescriptionText(qint64 current, qint64 maximum) {
+    return QString::number(current) + QStringLiteral(" of ") + QString::number(maximum);
+}
+
 qint64 ProgressBarView::secondsUntilFull(std::optional<qint64> fulltime, const QDateTime &fetchTime,
                                          const QDateTime &now) {
     if (!fulltime || *fulltime <= 0)
@@ -164,7 +168,9 @@ void ProgressBarView::setValues(qint64 current, qint64 maximum, std::optional<qi
         m_value->setText(text);
         m_value->setColorRole(full ? m_color : NamedColor::secondary);
         m_value->setFontRole(FontRole::caption, full ? QFont::Bold : QFont::Normal);
+        setAccessibleRange(*this, current, 0, maximum);
         setAccessibleValue(*this, text);
+        setAccessibleDescription(accessibleDescriptionText(current, maximum));
         m_track->update();
         m_initialised = true;
     }

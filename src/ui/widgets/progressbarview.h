@@ -45,6 +45,8 @@ public:
     // Width of the fill on a track this wide: none at progress <= 0, otherwise at least 4.
     static qreal fillWidth(double progress, qreal trackWidth);
     static QString valueText(qint64 current, qint64 maximum);
+    // What a screen reader says for the bar's value: "125 of 150".
+    static QString accessibleDescriptionText(qint64 current, qint64 maximum);
     // Seconds until full at `now`, counted from the poll; 0 when unknown or passed.
     static qint64 secondsUntilFull(std::optional<qint64> fulltime, const QDateTime &fetchTime,
                                    const QDateTime &now);

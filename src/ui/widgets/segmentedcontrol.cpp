@@ -4,6 +4,7 @@
 #include "ui/widgets/accessibility.h"
 
 #include <QAccessible>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,6 +39,21 @@ void SegmentedControl::setCurrentIndex(int index) {
     update();
     QAccessibleValueChangeEvent changed(this, index >= 0 ? m_labels.at(index) : QString());
     QAccessible::updateAccessibility(&changed);
+    if (hasFocus())
+        announceFocusedSegment();
+}
+
+void SegmentedControl::announceFocusedSegment() {
+    if (m_current < 0 || !QAccessible::isActive())
+        return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(m_current);
+    QAccessible::updateAccessibility(&focus);
+}
+
+void SegmentedControl::focusInEvent(QFocusEvent *event) {
+    QWidget::focusInEvent(event);
+    announceFocusedSegment();
 }
 
 QSize SegmentedControl::sizeHint() const {

@@ -32,10 +32,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     int segmentAt(const QPoint &pos) const;
     void pick(int index);
+    // Tells screen readers the focus is on the selected segment.
+    void announceFocusedSegment();
 
     QStringList m_labels;
     int m_current = -1;

@@ -4,6 +4,7 @@
 #include "ui/style/transparency.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/buttonbackground.h"
+#include "ui/widgets/enterkey.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -212,6 +213,11 @@ void SymbolButton::changeEvent(QEvent *event) {
     QAbstractButton::changeEvent(event);
     if (event->type() == QEvent::ApplicationFontChange)
         applyFont();
+}
+
+void SymbolButton::keyPressEvent(QKeyEvent *event) {
+    if (!clickOnEnter(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void SymbolButton::focusInEvent(QFocusEvent *event) {

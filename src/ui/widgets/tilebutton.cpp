@@ -2,6 +2,7 @@
 
 #include "ui/style/transparency.h"
 #include "ui/widgets/buttonbackground.h"
+#include "ui/widgets/enterkey.h"
 
 #include <QBoxLayout>
 #include <QFocusEvent>
@@ -44,6 +45,11 @@ void TileButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     paintButtonBackground(painter, *this, m_radius, fillColor(), m_keyboardFocus);
+}
+
+void TileButton::keyPressEvent(QKeyEvent *event) {
+    if (!clickOnEnter(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void TileButton::focusInEvent(QFocusEvent *event) {

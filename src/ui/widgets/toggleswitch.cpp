@@ -1,7 +1,9 @@
 #include "ui/widgets/toggleswitch.h"
 
 #include "ui/style/theme.h"
+#include "ui/widgets/enterkey.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace quillmere {
@@ -12,6 +14,11 @@ ToggleSwitch::ToggleSwitch(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ToggleSwitch::keyPressEvent(QKeyEvent *event) {
+    if (!clickOnEnter(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent *) {

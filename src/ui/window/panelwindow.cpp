@@ -8,12 +8,15 @@
 #include "ui/screens/tabscreens.h"
 #include "ui/style/theme.h"
 #include "ui/style/transparency.h"
+#include "ui/widgets/accessiblevalue.h"
 #include "ui/widgets/busyindicator.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/overlaybackdrop.h"
 #include "ui/widgets/pagestack.h"
 #include "ui/widgets/symbolbutton.h"
+#include "ui/widgets/tabbutton.h"
 #include "ui/widgets/themedlabel.h"
+#include "ui/window/keyboardorder.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -176,11 +179,13 @@ QWidget *PanelWindow::buildHeader() {
 QWidget *PanelWindow::buildTabBar() {
     m_tabBar = new QWidget(m_tabsPage);
     m_tabBar->setObjectName(QStringLiteral("tabBarWidget"));
+    makeValueAccessible(*m_tabBar, QAccessible::PageTabList);
+    m_tabBar->setAccessibleName(QStringLiteral("Tabs"));
     auto *layout = new QHBoxLayout(m_tabBar);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(4);
     for (AppTab tab : allAppTabs) {
-        auto *button = new SymbolButton(toString(tab), m_tabBar);
+        auto *button = new TabButton(toString(tab), m_tabBar);
         button->setObjectName(toString(tab).toLower() + QStringLiteral("TabButton"));
         button->setArrangement(SymbolButton::Arrangement::symbolAbove);
         button->setSymbol(icon(tab), tabSymbolSize);
@@ -318,14 +323,8 @@ void PanelWindow::updateOverlays() {
 }
 
 void PanelWindow::updateTabButtons() {
-    for (qsizetype i = 0; i < m_tabButtons.size(); ++i) {
-        SymbolButton *button = m_tabButtons.at(i);
-        const bool selected = allAppTabs.at(size_t(i)) == m_currentTab;
-        button->setTextColor(selected ? NamedColor::accent : NamedColor::secondary);
-        button->setFill(
-            selected ? std::optional(ThemeFill::tint(NamedColor::accent, TintRole::selectedTab))
-                     : std::nullopt);
-    }
+    for (qsizetype i = 0; i < m_tabButtons.size(); ++i)
+        m_tabButtons.at(i)->setSelected(allAppTabs.at(size_t(i)) == m_currentTab);
 }
 
 void PanelWindow::showNear(const QPoint &anchor) {
@@ -424,6 +423,12 @@ bool PanelWindow::event(QEvent *event) {
         break;
     }
     return handled;
+}
+
+bool PanelWindow::focusNextPrevChild(bool next) {
+    // Tab follows the screen from top to bottom: the header, the tabs, the screen shown (built
+    // after the footer, and partly rebuilt as data comes), and the footer last.
+    return moveKeyboardFocus(*this, next) || QWidget::focusNextPrevChild(next);
 }
 
 void PanelWindow::fitToContent() {

@@ -20,6 +20,7 @@ class OverlayBackdrop;
 class PageStack;
 class SettingsScreen;
 class SymbolButton;
+class TabButton;
 class ThemedLabel;
 class UrlOpener;
 
@@ -71,6 +72,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -114,7 +116,7 @@ private:
     ThemedLabel *m_updatedLabel = nullptr;
     ThemedLabel *m_badgeLabel = nullptr;
     QWidget *m_tabBar = nullptr;
-    QList<SymbolButton *> m_tabButtons;
+    QList<TabButton *> m_tabButtons;
     PageStack *m_tabScreens = nullptr;
     // Indexed like allAppTabs; null until the tab was first shown.
     QList<QWidget *> m_builtTabScreens;
