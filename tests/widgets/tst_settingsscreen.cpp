@@ -11,6 +11,7 @@
 #include "support/uifakes.h"
 #include "ui/screens/creditsinfo.h"
 #include "ui/screens/settingsscreen.h"
+#include "ui/style/contrast.h"
 #include "ui/widgets/roundedpanel.h"
 #include "ui/widgets/segmentedcontrol.h"
 #include "ui/widgets/symbolbutton.h"
@@ -662,8 +663,11 @@ void TestSettingsScreen::versionLine() {
     }
     QVERIFY(label);
     QCOMPARE(label->text(), shown);
-    QVERIFY(qAbs(label->textColor().alphaF() -
+    // Asked for at half opacity, and drawn no fainter than reads on the window.
+    QVERIFY(qAbs(label->requestedColor().alphaF() -
                  0.5 * namedColor(NamedColor::secondary, label->palette()).alphaF()) < 0.01);
+    const QColor window = label->window()->palette().color(QPalette::Window);
+    QVERIFY(contrastRatio(composited(label->textColor(), window), window) >= minimumTextContrast);
 }
 
 void TestSettingsScreen::creditsReplaceTheSettings() {

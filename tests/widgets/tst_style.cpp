@@ -1,4 +1,5 @@
 #include "ui/style/appearance.h"
+#include "ui/style/contrast.h"
 #include "ui/style/symbols.h"
 #include "ui/style/theme.h"
 
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 using namespace quillmere;
+using namespace Qt::Literals::StringLiterals;
 
 Q_DECLARE_METATYPE(quillmere::TintRole)
 
@@ -126,6 +128,9 @@ private Q_SLOTS:
     void tintOpacity_data();
     void tintOpacity();
     void tintAndBackdropColours();
+    void everyTextReadsOnEveryTint_data();
+    void everyTextReadsOnEveryTint();
+    void readableTextKeepsWhatAlreadyReads();
 
     void fontRolesFollowApplicationFont();
 
@@ -288,6 +293,91 @@ void TestStyle::tintAndBackdropColours() {
     const QColor opaque = backdropColor(TintRole::feedbackBackdrop, true, dark);
     QCOMPARE(opaque, dark.color(QPalette::Window));
     QCOMPARE(opaque.alpha(), 255);
+}
+
+void TestStyle::everyTextReadsOnEveryTint_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("reduce");
+    QTest::newRow("light") << false << false;
+    QTest::newRow("light, reduce transparency") << false << true;
+    QTest::newRow("dark") << true << false;
+    QTest::newRow("dark, reduce transparency") << true << true;
+}
+
+void TestStyle::everyTextReadsOnEveryTint() {
+    // Every named colour as text, on the window and on every tint and solid fill of every named
+    // colour the theme can paint under it.
+    QFETCH(bool, dark);
+    QFETCH(bool, reduce);
+    const QPalette palette = themePalette(dark);
+    const QColor window = namedColor(NamedColor::windowBackground, palette);
+    const QList<NamedColor> colours{
+        NamedColor::green,   NamedColor::red,       NamedColor::orange,          NamedColor::blue,
+        NamedColor::gray,    NamedColor::yellow,    NamedColor::purple,          NamedColor::pink,
+        NamedColor::cyan,    NamedColor::white,     NamedColor::black,           NamedColor::accent,
+        NamedColor::primary, NamedColor::secondary, NamedColor::windowBackground};
+    const QList<TintRole> fills{TintRole::selectedTab,   TintRole::faintFill,
+                                TintRole::softFill,      TintRole::cardFill,
+                                TintRole::mediumFill,    TintRole::feedbackButton,
+                                TintRole::cardBackground};
+    QList<std::pair<QString, QColor>> backgrounds{{u"window"_s, window}};
+    for (NamedColor fill : colours) {
+        const QColor colour = namedColor(fill, palette);
+        backgrounds.append({u"solid %1"_s.arg(int(fill)), composited(colour, window)});
+        for (TintRole role : fills) {
+            backgrounds.append({u"tint %1 role %2"_s.arg(int(fill)).arg(int(role)),
+                                composited(tinted(colour, role, reduce), window)});
+        }
+    }
+    for (const auto &[where, background] : backgrounds) {
+        for (NamedColor text : colours) {
+            const QColor asked = namedColor(text, palette);
+            const QColor drawn = composited(readableText(asked, background), background);
+            const double ratio = contrastRatio(drawn, background);
+            QVERIFY2(ratio >= 4.5,
+                     qPrintable(u"text %1 on %2: %3"_s.arg(int(text)).arg(where).arg(ratio)));
+            // Only the shade moves: a coloured text keeps its hue.
+            const QColor shown = composited(asked, background);
+            // (Near black, whole channel values cannot hold a hue.)
+            if (drawn.hsvSaturation() > 40 && shown.hsvSaturation() > 40 && drawn.value() > 80) {
+                const int turn = std::abs(drawn.hsvHue() - shown.hsvHue());
+                QVERIFY2(std::min(turn, 360 - turn) <= 4,
+                         qPrintable(u"text %1 on %2 changed hue"_s.arg(int(text)).arg(where)));
+            }
+        }
+    }
+}
+
+void TestStyle::readableTextKeepsWhatAlreadyReads() {
+    // The ratios of the WCAG definition: black on white is 21:1, a colour on itself 1:1.
+    QVERIFY(qAbs(contrastRatio(Qt::black, Qt::white) - 21.0) < 0.01);
+    QVERIFY(qAbs(contrastRatio(QColor(0x77, 0x77, 0x77), QColor(0x77, 0x77, 0x77)) - 1.0) < 0.01);
+    // #767676 on white is the lightest grey that passes (4.54:1).
+    QVERIFY(qAbs(contrastRatio(QColor(0x76, 0x76, 0x76), Qt::white) - 4.54) < 0.01);
+
+    for (bool dark : {false, true}) {
+        const QPalette palette = themePalette(dark);
+        const QColor window = namedColor(NamedColor::windowBackground, palette);
+        const QColor primary = namedColor(NamedColor::primary, palette);
+        QCOMPARE(readableText(primary, window), primary);
+    }
+    // Red on a strong red tint gets lighter on a dark window, darker on a light one.
+    const QColor red(0xFF, 0x45, 0x3A);
+    const QColor darkCard =
+        composited(tinted(red, TintRole::cardFill, true), QColor(0x1E, 0x1E, 0x20));
+    QVERIFY(relativeLuminance(readableText(red, darkCard)) > relativeLuminance(red));
+    const QColor lightCard =
+        composited(tinted(red, TintRole::cardFill, true), QColor(0xEC, 0xEC, 0xEE));
+    QVERIFY(relativeLuminance(readableText(red, lightCard)) < relativeLuminance(red));
+    // White on orange cannot get lighter; it turns dark instead.
+    const QColor orange(0xFF, 0x95, 0x00);
+    QVERIFY(contrastRatio(readableText(Qt::white, orange), orange) >= 4.5);
+    // A faded text is judged as it is drawn, and made opaque when that does not read.
+    QColor faded = QColor(0x6E, 0x6E, 0x73);
+    faded.setAlphaF(0.5f);
+    const QColor readable = readableText(faded, QColor(0xEC, 0xEC, 0xEE));
+    QCOMPARE(readable.alpha(), 255);
+    QVERIFY(contrastRatio(readable, QColor(0xEC, 0xEC, 0xEE)) >= 4.5);
 }
 
 void TestStyle::fontRolesFollowApplicationFont() {

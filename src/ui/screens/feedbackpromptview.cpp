@@ -2,6 +2,7 @@
 
 #include "core/settings/settingsstore.h"
 #include "core/state/feedbackprompt.h"
+#include "ui/style/contrast.h"
 #include "ui/style/theme.h"
 #include "ui/style/transparency.h"
 #include "ui/widgets/symbolbutton.h"
@@ -90,7 +91,7 @@ FeedbackPromptView::FeedbackPromptView(FeedbackPrompt &feedback, SettingsStore &
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 0);
-    shadow->setColor(QColor(0, 0, 0, 84));
+    shadow->setColor(shadowColor());
     setGraphicsEffect(shadow);
 
     m_positive->setFill(ThemeFill::tint(NamedColor::green, TintRole::feedbackButton));
@@ -101,6 +102,15 @@ FeedbackPromptView::FeedbackPromptView(FeedbackPrompt &feedback, SettingsStore &
 QColor FeedbackPromptView::cardColor() const {
     return tinted(namedColor(NamedColor::windowBackground, palette()), TintRole::cardBackground,
                   reducesTransparency(*this));
+}
+
+QColor FeedbackPromptView::shadowColor() {
+    return {0, 0, 0, 84};
+}
+
+QColor FeedbackPromptView::paintedOver(const QColor &below) const {
+    // The card is not quite opaque: its shadow, drawn under the whole card, shows through.
+    return composited(cardColor(), composited(shadowColor(), below));
 }
 
 void FeedbackPromptView::paintEvent(QPaintEvent *) {

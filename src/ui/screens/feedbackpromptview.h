@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/paintedbackground.h"
+
 #include <QWidget>
 
 namespace quillmere {
@@ -10,7 +12,7 @@ class SymbolButton;
 
 // The "Enjoying Quillmere?" card. Each of its three buttons answers the feedback prompt, which
 // lowers itself. Follows the reduce-transparency setting.
-class FeedbackPromptView final : public QWidget {
+class FeedbackPromptView final : public QWidget, public PaintedBackground {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FeedbackPromptView)
 public:
@@ -19,6 +21,8 @@ public:
 
     // The card's background as painted now.
     QColor cardColor() const;
+    QColor paintedOver(const QColor &below) const override;
+    static QColor shadowColor();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,5 +1,8 @@
 #include "ui/widgets/clampedlabel.h"
 
+#include "ui/style/contrast.h"
+#include "ui/widgets/paintedbackground.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -98,10 +101,15 @@ QSize ClampedLabel::minimumSizeHint() const {
     return {0, QFontMetrics(font()).lineSpacing()};
 }
 
+QColor ClampedLabel::drawnTextColor() const {
+    return readableText(palette().color(QPalette::Active, foregroundRole()),
+                        backgroundBehind(*this));
+}
+
 void ClampedLabel::paintEvent(QPaintEvent *) {
     // Drawn line by line with the same breaks the height was measured with.
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::Active, foregroundRole()));
+    painter.setPen(drawnTextColor());
     const QRect area = contentsRect();
     const qreal lineSpacing = QFontMetrics(font()).lineSpacing();
     QTextOption option;

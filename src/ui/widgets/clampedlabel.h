@@ -24,6 +24,9 @@ public:
 
     static int wrappedLineCount(const QString &text, const QFont &font, int width);
 
+    // The text colour as drawn now, in a shade that reads on the background behind the label.
+    QColor drawnTextColor() const;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;

@@ -1,5 +1,7 @@
 #include "ui/widgets/overlaybackdrop.h"
 
+#include "ui/style/contrast.h"
+
 #include "ui/style/transparency.h"
 
 #include <QEvent>
@@ -29,6 +31,16 @@ OverlayBackdrop::OverlayBackdrop(TintRole role, QWidget *parent)
 
 QColor OverlayBackdrop::backdropColor() const {
     return quillmere::backdropColor(m_role, reducesTransparency(*this), palette());
+}
+
+QColor OverlayBackdrop::paintedOver(const QColor &below) const {
+    QColor colour = below;
+    if (!reducesTransparency(*this)) {
+        QColor material = namedColor(NamedColor::windowBackground, palette());
+        material.setAlphaF(materialOpacity);
+        colour = composited(material, colour);
+    }
+    return composited(backdropColor(), colour);
 }
 
 void OverlayBackdrop::paintEvent(QPaintEvent *) {

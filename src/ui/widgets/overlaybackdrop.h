@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/style/theme.h"
+#include "ui/widgets/paintedbackground.h"
 
 #include <QWidget>
 
@@ -10,7 +11,7 @@ namespace quillmere {
 
 // A layer over the whole of its parent: a dimming (or, with reduced transparency, opaque)
 // backdrop with content centred on it. It keeps its parent's size by itself.
-class OverlayBackdrop final : public QWidget {
+class OverlayBackdrop final : public QWidget, public PaintedBackground {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OverlayBackdrop)
 public:
@@ -18,6 +19,7 @@ public:
 
     // The dimming colour painted over the material (opaque window colour when reduced).
     QColor backdropColor() const;
+    QColor paintedOver(const QColor &below) const override;
     QVBoxLayout *contentLayout() const { return m_layout; }
 
 protected:

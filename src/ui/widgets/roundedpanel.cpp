@@ -1,5 +1,6 @@
 #include "ui/widgets/roundedpanel.h"
 
+#include "ui/style/contrast.h"
 #include "ui/style/transparency.h"
 
 #include <QPainter>
@@ -17,6 +18,10 @@ void RoundedPanel::setFill(std::optional<ThemeFill> fill) {
 QColor RoundedPanel::fillColor() const {
     return m_fill ? m_fill->resolve(palette(), reducesTransparency(*this))
                   : QColor(Qt::transparent);
+}
+
+QColor RoundedPanel::paintedOver(const QColor &below) const {
+    return composited(fillColor(), below);
 }
 
 void RoundedPanel::setCornerRadius(qreal radius) {

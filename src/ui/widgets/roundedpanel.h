@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/paintedbackground.h"
 #include "ui/widgets/themefill.h"
 
 #include <QWidget>
@@ -9,7 +10,7 @@
 namespace quillmere {
 
 // A container drawn as a rounded rectangle in a tinted named colour (cards, tinted blocks).
-class RoundedPanel : public QWidget {
+class RoundedPanel : public QWidget, public PaintedBackground {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RoundedPanel)
 public:
@@ -20,6 +21,7 @@ public:
     // The background colour as drawn now; transparent without a fill.
     QColor fillColor() const;
     void setCornerRadius(qreal radius);
+    QColor paintedOver(const QColor &below) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,7 +1,9 @@
 #include "ui/widgets/segmentedcontrol.h"
 
+#include "ui/style/contrast.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/paintedbackground.h"
 
 #include <QAccessible>
 #include <QFocusEvent>
@@ -79,6 +81,24 @@ QRect SegmentedControl::segmentRect(int index) const {
     return {left, 0, right - left, height()};
 }
 
+QColor SegmentedControl::segmentBackground(int index) const {
+    if (index == m_current && index >= 0)
+        return composited(namedColor(NamedColor::accent, palette()), backgroundBehind(*this));
+    return composited(trackColor(), backgroundBehind(*this));
+}
+
+QColor SegmentedControl::segmentTextColor(int index) const {
+    const bool selected = index == m_current && index >= 0;
+    const QColor text = selected ? QColor(Qt::white) : namedColor(NamedColor::primary, palette());
+    return readableText(text, segmentBackground(index));
+}
+
+QColor SegmentedControl::trackColor() const {
+    QColor track = namedColor(NamedColor::secondary, palette());
+    track.setAlphaF(0.14f);
+    return track;
+}
+
 int SegmentedControl::segmentAt(const QPoint &pos) const {
     for (int i = 0; i < m_labels.size(); ++i) {
         if (segmentRect(i).contains(pos))
@@ -100,8 +120,7 @@ void SegmentedControl::paintEvent(QPaintEvent *) {
     if (!isEnabled())
         painter.setOpacity(0.45);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor track = namedColor(NamedColor::secondary, palette());
-    track.setAlphaF(0.14f);
+    const QColor track = trackColor();
     QColor border = namedColor(NamedColor::secondary, palette());
     border.setAlphaF(0.35f);
     painter.setPen(QPen(border, 1));
@@ -129,7 +148,7 @@ void SegmentedControl::paintEvent(QPaintEvent *) {
             painter.setBrush(pressed);
             painter.drawRoundedRect(segment, cornerRadius - 1, cornerRadius - 1);
         }
-        painter.setPen(selected ? QColor(Qt::white) : text);
+        painter.setPen(segmentTextColor(i));
         painter.drawText(
             segment, Qt::AlignCenter,
             fontMetrics().elidedText(m_labels.at(i), Qt::ElideRight, int(segment.width()) - 2));

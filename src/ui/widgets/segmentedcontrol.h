@@ -18,6 +18,11 @@ public:
     int currentIndex() const { return m_current; }
     void setCurrentIndex(int index);
     QRect segmentRect(int index) const;
+    // The colour a segment's label is drawn in: white on the selection, the text colour on the
+    // track, each in a shade that reads there.
+    QColor segmentTextColor(int index) const;
+    // What lies under a segment's label.
+    QColor segmentBackground(int index) const;
     // Picks a segment as the user would (assistive technologies press segments this way).
     void activate(int index) { pick(index); }
 
@@ -36,6 +41,7 @@ protected:
 
 private:
     int segmentAt(const QPoint &pos) const;
+    QColor trackColor() const;
     void pick(int index);
     // Tells screen readers the focus is on the selected segment.
     void announceFocusedSegment();

@@ -1,5 +1,6 @@
 #include "ui/widgets/symbolbutton.h"
 
+#include "ui/style/contrast.h"
 #include "ui/style/symbols.h"
 #include "ui/style/transparency.h"
 #include "ui/widgets/accessibility.h"
@@ -88,6 +89,14 @@ QColor SymbolButton::fillColor() const {
                   : QColor(Qt::transparent);
 }
 
+QColor SymbolButton::paintedOver(const QColor &below) const {
+    return composited(fillColor(), below);
+}
+
+QColor SymbolButton::drawnTextColor() const {
+    return readableText(namedColor(m_textColor, palette()), backgroundBehind(*this));
+}
+
 void SymbolButton::setCornerRadius(qreal radius) {
     m_radius = radius;
     update();
@@ -158,7 +167,7 @@ void SymbolButton::paintEvent(QPaintEvent *) {
         painter.setOpacity(pressedOpacity);
 
     const QRect content = rect().marginsRemoved(m_padding);
-    const QColor textColor = namedColor(m_textColor, palette());
+    const QColor textColor = drawnTextColor();
     const QColor symbolColor = m_symbolColor ? namedColor(*m_symbolColor, palette()) : textColor;
     const qreal dpr = devicePixelRatioF();
     const QFontMetrics fm = fontMetrics();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/style/theme.h"
+#include "ui/widgets/paintedbackground.h"
 #include "ui/widgets/themefill.h"
 
 #include <QAbstractButton>
@@ -13,7 +14,7 @@ namespace quillmere {
 // A borderless button made of an optional symbol and a text, either side by side or the symbol
 // above the text, on an optional rounded tinted background. The whole rectangle takes clicks.
 // It paints itself from the palette, so it follows light/dark switches by itself.
-class SymbolButton : public QAbstractButton {
+class SymbolButton : public QAbstractButton, public PaintedBackground {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SymbolButton)
 public:
@@ -37,6 +38,9 @@ public:
     std::optional<ThemeFill> fill() const { return m_fill; }
     // The background colour as drawn now; transparent without a fill.
     QColor fillColor() const;
+    QColor paintedOver(const QColor &below) const override;
+    // The text colour as drawn now: the named colour, in a shade that reads on the background.
+    QColor drawnTextColor() const;
     void setCornerRadius(qreal radius);
     void setPadding(const QMargins &padding);
     void setSpacing(int spacing);

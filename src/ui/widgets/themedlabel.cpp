@@ -1,5 +1,8 @@
 #include "ui/widgets/themedlabel.h"
 
+#include "ui/style/contrast.h"
+#include "ui/widgets/paintedbackground.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFontDatabase>
@@ -41,8 +44,25 @@ void ThemedLabel::setOpacity(qreal opacity) {
     applyColor();
 }
 
+QColor ThemedLabel::requestedColor() const {
+    // Resolve against what we inherit, not against the colour we set ourselves earlier.
+    const QPalette inherited =
+        parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
+    QColor c = m_color ? namedColor(*m_color, inherited)
+                       : inherited.color(QPalette::Active, QPalette::WindowText);
+    c.setAlphaF(float(c.alphaF() * m_opacity));
+    return c;
+}
+
 QColor ThemedLabel::textColor() const {
-    return palette().color(QPalette::Active, foregroundRole());
+    return readableText(requestedColor(), backgroundBehind(*this));
+}
+
+void ThemedLabel::paintEvent(QPaintEvent *event) {
+    // The background is only known for certain now: a card may have changed its tint, or the
+    // label moved onto another one, without telling us.
+    applyColor();
+    QLabel::paintEvent(event);
 }
 
 void ThemedLabel::setElidedText(const QString &text) {
@@ -128,12 +148,7 @@ void ThemedLabel::applyColor() {
     if (m_applying)
         return;
     m_applying = true;
-    // Resolve against what we inherit, not against the colour we set ourselves earlier.
-    const QPalette inherited =
-        parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
-    QColor c = m_color ? namedColor(*m_color, inherited)
-                       : inherited.color(QPalette::Active, QPalette::WindowText);
-    c.setAlphaF(float(c.alphaF() * m_opacity));
+    const QColor c = textColor();
     QPalette p = palette();
     bool changed = false;
     for (auto group : {QPalette::Active, QPalette::Inactive}) {

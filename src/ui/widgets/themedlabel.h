@@ -23,7 +23,10 @@ public:
     void setColorRole(std::optional<NamedColor> color);
     std::optional<NamedColor> colorRole() const { return m_color; }
     void setOpacity(qreal opacity);
-    // The colour the text is drawn in right now.
+    // The colour the text is asked to have: the named colour at the label's opacity.
+    QColor requestedColor() const;
+    // The colour the text is drawn in right now: the requested one, or where that would not
+    // read on the background behind the label, a shade of it that does.
     QColor textColor() const;
 
     // One line that gives way to its neighbours and ends in "…" where it does not fit. The
@@ -37,6 +40,7 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyFont();

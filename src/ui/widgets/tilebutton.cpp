@@ -1,5 +1,6 @@
 #include "ui/widgets/tilebutton.h"
 
+#include "ui/style/contrast.h"
 #include "ui/style/transparency.h"
 #include "ui/widgets/buttonbackground.h"
 #include "ui/widgets/enterkey.h"
@@ -31,6 +32,10 @@ void TileButton::addToFace(QWidget *widget, int stretch, Qt::Alignment alignment
 
 QColor TileButton::fillColor() const {
     return m_fill.resolve(palette(), reducesTransparency(*this));
+}
+
+QColor TileButton::paintedOver(const QColor &below) const {
+    return composited(fillColor(), below);
 }
 
 QSize TileButton::sizeHint() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/paintedbackground.h"
 #include "ui/widgets/themefill.h"
 
 #include <QAbstractButton>
@@ -11,7 +12,7 @@ namespace quillmere {
 // A button whose face is a layout of labels (a flag over a caption, two texts side by side) on a
 // tinted rounded background. The labels stay readable by screen readers; clicks anywhere on the
 // face press the button.
-class TileButton final : public QAbstractButton {
+class TileButton final : public QAbstractButton, public PaintedBackground {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TileButton)
 public:
@@ -23,6 +24,7 @@ public:
     // Adds a label (or any widget) to the face; it lets the clicks through to the button.
     void addToFace(QWidget *widget, int stretch = 0, Qt::Alignment alignment = {});
     QColor fillColor() const;
+    QColor paintedOver(const QColor &below) const override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
