@@ -9,8 +9,11 @@
 #include "ui/widgets/statusbadgesview.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QTest>
 #include <QTimeZone>
+
+#include <limits>
 
 using namespace quillmere;
 
@@ -52,6 +55,8 @@ private Q_SLOTS:
     void landsAt();
 
     void eventTextClampsToTwoLines();
+    void eventLinesReadLeftToRight_data();
+    void eventLinesReadLeftToRight();
 };
 
 void TestStatusFormats::cooldownTime_data() {
@@ -279,6 +284,73 @@ void TestStatusFormats::eventTextClampsToTwoLines() {
     for (const QString &line : lines)
         QVERIFY(metrics.horizontalAdvance(line) <= width);
     QCOMPARE(ClampedLabel::clamp(QStringLiteral("short"), font, width, 2), QStringLiteral("short"));
+}
+
+void TestStatusFormats::eventLinesReadLeftToRight_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("rest");
+    QTest::newRow("Arabic name") << QStringLiteral("\u0645\u062D\u0645\u062F")
+                                 << QStringLiteral("attacked you and lost");
+    QTest::newRow("Hebrew name") << QStringLiteral("\u05D3\u05D5\u05D3")
+                                 << QStringLiteral("gave you $5,000");
+}
+
+namespace {
+
+QImage rendered(const QString &text) {
+    ClampedLabel label(2, FontRole::caption2);
+    label.setFullText(text);
+    label.resize(300, 40);
+    QImage image(label.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// How much ink each column holds.
+QList<int> inkColumns(const QImage &image) {
+    QList<int> columns(image.width(), 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            columns[x] += qAlpha(image.pixel(x, y));
+    }
+    return columns;
+}
+
+// Where `part` is drawn inside `whole`: the horizontal offset at which their columns of ink
+// agree best (a fraction of a pixel off changes the pixels, not the columns' sums much).
+int offsetOf(const QImage &part, int partWidth, const QImage &whole) {
+    const QList<int> a = inkColumns(part);
+    const QList<int> b = inkColumns(whole);
+    int best = -1;
+    qint64 bestDistance = std::numeric_limits<qint64>::max();
+    for (int dx = 0; dx + partWidth <= whole.width(); ++dx) {
+        qint64 distance = 0;
+        for (int x = 0; x < partWidth; ++x)
+            distance += qAbs(a[x] - b[x + dx]);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = dx;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+// A line that starts with a right-to-left name keeps the order it is written in: the name first,
+// at the left, the rest after it, instead of the whole line turned around.
+void TestStatusFormats::eventLinesReadLeftToRight() {
+    QFETCH(QString, name);
+    QFETCH(QString, rest);
+    const QImage whole = rendered(name + QLatin1Char(' ') + rest);
+    const QImage restAlone = rendered(rest);
+    const QFont font = quillmere::font(FontRole::caption2);
+    const int restWidth = QFontMetrics(font).horizontalAdvance(rest);
+    const int nameWidth = QFontMetrics(font).horizontalAdvance(name + QLatin1Char(' '));
+    const int at = offsetOf(restAlone, restWidth, whole);
+    QVERIFY2(qAbs(at - nameWidth) <= 2,
+             qPrintable(QStringLiteral("%1 vs %2").arg(at).arg(nameWidth)));
 }
 
 QTEST_MAIN(TestStatusFormats)

@@ -12,6 +12,20 @@
 
 namespace quillmere {
 
+namespace {
+
+// Lines read left to right whatever script a name in them is written in: a name in Arabic or
+// Hebrew keeps its own direction inside the line, but does not turn the whole line around.
+QTextOption lineOption() {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    return option;
+}
+
+} // namespace
+
 ClampedLabel::ClampedLabel(int maxLines, FontRole role, QWidget *parent)
     : QLabel(parent)
     , m_maxLines(std::max(1, maxLines)) {
@@ -35,9 +49,7 @@ QString ClampedLabel::clamp(const QString &text, const QFont &font, int width, i
     if (width <= 0 || text.isEmpty())
         return text;
     QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
+    layout.setTextOption(lineOption());
     layout.beginLayout();
     QList<std::pair<int, int>> lines;
     for (;;) {
@@ -78,9 +90,7 @@ int ClampedLabel::wrappedLineCount(const QString &text, const QFont &font, int w
     if (width <= 0 || text.isEmpty())
         return 1;
     QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
+    layout.setTextOption(lineOption());
     layout.beginLayout();
     int count = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -112,8 +122,7 @@ void ClampedLabel::paintEvent(QPaintEvent *) {
     painter.setPen(drawnTextColor());
     const QRect area = contentsRect();
     const qreal lineSpacing = QFontMetrics(font()).lineSpacing();
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QTextOption option = lineOption();
     int drawn = 0;
     for (const QString &part : QLabel::text().split(QLatin1Char('\n'))) {
         QTextLayout layout(part, font());
