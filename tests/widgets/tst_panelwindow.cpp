@@ -4,6 +4,7 @@
 #include "support/fakecredentialstore.h"
 #include "ui/screens/feedbackpromptview.h"
 #include "ui/screens/settingsscreen.h"
+#include "ui/style/appearance.h"
 #include "ui/widgets/overlaybackdrop.h"
 #include "ui/widgets/pagestack.h"
 #include "ui/widgets/symbolbutton.h"
@@ -23,6 +24,8 @@
 #include <memory>
 
 using namespace quillmere;
+
+Q_DECLARE_METATYPE(quillmere::AppearanceMode)
 
 namespace {
 
@@ -114,6 +117,8 @@ private Q_SLOTS:
     void updatedLabelFollowsLastUpdate();
     void failedFirstPollLeavesNoOverlayAndNoTime();
     void loadingOverlayOnlyBeforeFirstData();
+    void nothingReadsThroughTheLoadingOverlay_data();
+    void nothingReadsThroughTheLoadingOverlay();
     void feedbackOverlayCoversWithoutDisabling();
     void overlayBackdrops_data();
     void overlayBackdrops();
@@ -317,6 +322,48 @@ void TestPanelWindow::loadingOverlayOnlyBeforeFirstData() {
     QVERIFY(p.harness.state->isLoading());
     QVERIFY(!p.visible(QStringLiteral("loadingOverlayWidget")));
     QVERIFY(column->isEnabled());
+}
+
+void TestPanelWindow::nothingReadsThroughTheLoadingOverlay_data() {
+    QTest::addColumn<AppearanceMode>("mode");
+    QTest::newRow("light") << AppearanceMode::light;
+    QTest::newRow("dark") << AppearanceMode::dark;
+}
+
+// Around its own spinner and text the overlay is one even colour: the texts of the screen
+// beneath ("Torn Status", the quick links) and its scroll bar do not show through.
+void TestPanelWindow::nothingReadsThroughTheLoadingOverlay() {
+    QFETCH(AppearanceMode, mode);
+    applyAppearance(*qApp, mode);
+    Panel p;
+    p.harness.setRequestTimeout(std::chrono::minutes(1));
+    p.harness.server.setReply(QStringLiteral("user/"),
+                              LoopbackReply::withBehaviour(LoopbackReply::Behaviour::NeverAnswer));
+    QVERIFY(p.showAndSettle());
+    QTRY_VERIFY(p.visible(QStringLiteral("loadingOverlayWidget")));
+    auto *overlay = p.find<OverlayBackdrop>(QStringLiteral("loadingOverlayWidget"));
+    QTest::qWait(20);
+    const QImage image = p.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    applyAppearance(*qApp, AppearanceMode::system);
+    // The overlay's own content, with room for its antialiased edges.
+    QRect own;
+    for (const QWidget *child : overlay->findChildren<QWidget *>())
+        own |= QRect(child->mapTo(p.window.get(), QPoint(0, 0)), child->size());
+    own.adjust(-6, -6, 6, 6);
+    const QRect covered(overlay->mapTo(p.window.get(), QPoint(0, 0)), overlay->size());
+    const qreal dpr = image.devicePixelRatio();
+    int lightest = 0;
+    int darkest = 255;
+    for (int y = covered.top() + 1; y < covered.bottom() - 1; ++y) {
+        for (int x = covered.left() + 1; x < covered.right() - 1; ++x) {
+            if (own.contains(x, y))
+                continue;
+            const int grey = qGray(image.pixel(int(x * dpr), int(y * dpr)));
+            lightest = std::max(lightest, grey);
+            darkest = std::min(darkest, grey);
+        }
+    }
+    QVERIFY2(lightest - darkest <= 12, qPrintable(QString::number(lightest - darkest)));
 }
 
 void TestPanelWindow::feedbackOverlayCoversWithoutDisabling() {

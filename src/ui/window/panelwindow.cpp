@@ -230,7 +230,8 @@ QWidget *PanelWindow::buildFooter() {
 }
 
 void PanelWindow::buildOverlays() {
-    m_loadingOverlay = new OverlayBackdrop(TintRole::loadingBackdrop, this);
+    m_loadingOverlay =
+        new OverlayBackdrop(TintRole::loadingBackdrop, this, OverlayBackdrop::Material::blurred);
     m_loadingOverlay->setObjectName(QStringLiteral("loadingOverlayWidget"));
     auto *loading = m_loadingOverlay->contentLayout();
     loading->setSpacing(12);
