@@ -1,11 +1,15 @@
 # Cuts the icon font down to the glyphs the symbol table uses, so only those are compiled in.
 # Run as: cmake -DFONT=<ttf> -DTABLE=<symbols.cpp> -DOUTPUT=<ttf> -DSUBSET=<pyftsubset> -P <this>
 file(READ "${TABLE}" table)
-string(REGEX MATCHALL "SymbolEntry{\"[^\"]*\",[ \t\r\n]*0x[0-9A-Fa-f]+" entries "${table}")
+# Every code point of an entry: its glyph and, for a symbol cut out of another, the cut-out one.
+string(REGEX MATCHALL "SymbolEntry{\"[^}]*}" entries "${table}")
 set(unicodes "")
 foreach(entry IN LISTS entries)
-    string(REGEX REPLACE ".*0x([0-9A-Fa-f]+)$" "U+\\1" code "${entry}")
-    list(APPEND unicodes "${code}")
+    string(REGEX MATCHALL "0x[0-9A-Fa-f]+" codes "${entry}")
+    foreach(code IN LISTS codes)
+        string(REGEX REPLACE "^0x" "U+" code "${code}")
+        list(APPEND unicodes "${code}")
+    endforeach()
 endforeach()
 list(REMOVE_DUPLICATES unicodes)
 list(LENGTH unicodes count)

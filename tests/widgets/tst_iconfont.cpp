@@ -20,8 +20,10 @@ const QString systemFontFile =
 
 QSet<char32_t> tableCodePoints() {
     QSet<char32_t> codes;
-    for (const QString &name : allSymbolNames())
-        codes.insert(char32_t(symbolGlyph(name).toUcs4().constFirst()));
+    for (const QString &name : allSymbolNames()) {
+        for (char32_t code : symbolCodePoints(name))
+            codes.insert(code);
+    }
     return codes;
 }
 

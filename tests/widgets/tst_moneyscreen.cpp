@@ -8,8 +8,13 @@
 #include "ui/screens/tabscreens.h"
 #include "ui/screens/watchlistscreen.h"
 #include "ui/widgets/actionbutton.h"
+#include "ui/widgets/chainview.h"
+#include "ui/widgets/statitem.h"
 #include "ui/widgets/themedlabel.h"
+#include "ui/widgets/watchlistpricerow.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -184,6 +189,54 @@ private Q_SLOTS:
         QWidget *screen = createTabScreen(AppTab(tab), harness.screenContext(), &parent);
         QCOMPARE(QString::fromLatin1(screen->metaObject()->className()), className);
         QCOMPARE(screen->objectName(), objectName);
+    }
+
+    // Money, Faction, Watchlist and Attacks figures are drawn like the Status tab's timers: in the
+    // text face, whose digits all take one width, not in a monospace face of their own.
+    void figuresUseTheTextFace() {
+        MoneyTab tab;
+        tab.harness.server.setReply(QStringLiteral("user/"),
+                                    LoopbackReply::json(accountUserReply()));
+        tab.harness.server.setReply(QStringLiteral("faction/"),
+                                    LoopbackReply::json(factionReply(3, 10, 200)));
+        QVERIFY(tab.harness.refresh());
+        FactionScreen faction(tab.harness.screenContext());
+        WatchlistItem priced;
+        priced.id = 206;
+        priced.name = u"Xanax"_s;
+        priced.lowestPrice = 850;
+        priced.lowestPriceQuantity = 1;
+        priced.secondLowestPrice = 900;
+        WatchlistPriceRow row(priced);
+        StatItem stat(u"Strength"_s, NamedColor::red);
+        stat.setValue(u"1.5M"_s);
+        ChainView status(tab.harness.tick);
+        Chain chain;
+        chain.current = 3;
+        chain.maximum = 10;
+        chain.timeout = 200;
+        status.setChain(chain, tab.harness.clock.now());
+
+        const QString textFace = QFontInfo(quillmere::font(FontRole::caption)).family();
+        const QList<const QLabel *> figures{
+            tab.label("cashValueLabel"),
+            tab.label("pointsValueLabel"),
+            faction.findChild<ThemedLabel *>(u"chainTimeLabel"_s),
+            row.findChild<ThemedLabel *>(u"lowestPriceLabel"_s),
+            row.findChild<ThemedLabel *>(u"priceDifferenceLabel"_s),
+            stat.findChild<ThemedLabel *>(u"statValueLabel"_s),
+            status.timeLabel(),
+        };
+        for (const QLabel *figure : figures) {
+            QVERIFY(figure);
+            QCOMPARE(QFontInfo(figure->font()).family(), textFace);
+            QVERIFY2(!QFontInfo(figure->font()).fixedPitch(), qPrintable(figure->objectName()));
+            const QFontMetricsF metrics(figure->font());
+            for (char digit = '1'; digit <= '9'; ++digit) {
+                QCOMPARE(metrics.horizontalAdvance(QLatin1Char(digit)),
+                         metrics.horizontalAdvance(QLatin1Char('0')));
+            }
+        }
     }
 
     void everyTextIsReadable() {

@@ -122,6 +122,8 @@ private Q_SLOTS:
     void unknownNames();
     void pixmapSizeAndColour();
     void outlinedTwinDiffers();
+    void circleFillSymbolsAreRoundAndFilled_data();
+    void circleFillSymbolsAreRoundAndFilled();
 
     void appearanceSwitchesAndRestores();
 
@@ -206,6 +208,38 @@ void TestStyle::outlinedTwinDiffers() {
     const int filled = paintedPixels(symbolPixmap(QStringLiteral("bolt.fill"), 32, Qt::black));
     QVERIFY(outline > 20);
     QVERIFY2(outline < filled, qPrintable(QStringLiteral("%1 vs %2").arg(outline).arg(filled)));
+}
+
+void TestStyle::circleFillSymbolsAreRoundAndFilled_data() {
+    QTest::addColumn<QString>("name");
+    for (const QString &name : allSymbolNames()) {
+        if (name.endsWith(QLatin1String(".circle.fill")))
+            QTest::newRow(qPrintable(name)) << name;
+    }
+}
+
+void TestStyle::circleFillSymbolsAreRoundAndFilled() {
+    QFETCH(QString, name);
+    constexpr int size = 48;
+    const QImage image =
+        symbolPixmap(name, size, Qt::black).toImage().convertToFormat(QImage::Format_ARGB32);
+    const auto alphaAt = [&](qreal fx, qreal fy) {
+        return qAlpha(image.pixel(int(fx * size), int(fy * size)));
+    };
+    // Round: the corners of the em box stay empty (a box would fill them).
+    for (const auto &[fx, fy] : {std::pair{0.13, 0.13}, {0.87, 0.13}, {0.13, 0.87}, {0.87, 0.87}})
+        QVERIFY2(alphaAt(fx, fy) == 0, qPrintable(QStringLiteral("corner %1,%2").arg(fx).arg(fy)));
+    // Filled: solid between the rim and the mark in the middle, on all four sides (an outline
+    // would leave that ring empty).
+    for (const auto &[fx, fy] : {std::pair{0.5, 0.16}, {0.5, 0.84}, {0.16, 0.5}, {0.84, 0.5}})
+        QVERIFY2(alphaAt(fx, fy) == 255, qPrintable(QStringLiteral("ring %1,%2").arg(fx).arg(fy)));
+    // And there is a mark: the middle is not one solid disc.
+    int holes = 0;
+    for (int y = size * 3 / 10; y < size * 7 / 10; ++y) {
+        for (int x = size * 3 / 10; x < size * 7 / 10; ++x)
+            holes += qAlpha(image.pixel(x, y)) == 0 ? 1 : 0;
+    }
+    QVERIFY2(holes > 20, qPrintable(QString::number(holes)));
 }
 
 void TestStyle::appearanceSwitchesAndRestores() {

@@ -99,7 +99,6 @@ QWidget *FactionScreen::buildFactionCard() {
     chain->addStretch(1);
     m_chainTime = new ThemedLabel(QString(), FontRole::caption, NamedColor::green, m_chain);
     m_chainTime->setObjectName(QStringLiteral("chainTimeLabel"));
-    m_chainTime->setMonospace(true);
     chain->addWidget(m_chainTime);
     chainColumn->addLayout(chain);
     m_chainBonus = new ThemedLabel(QString(), FontRole::caption2, NamedColor::secondary, m_chain);

@@ -21,7 +21,6 @@ ThemedLabel *amountLabel(const QString &objectName, std::optional<NamedColor> co
     auto *label = new ThemedLabel(QString(), FontRole::headline, color, parent);
     label->setObjectName(objectName);
     label->setFontRole(FontRole::headline, QFont::DemiBold);
-    label->setMonospace(true);
     return label;
 }
 
@@ -35,7 +34,6 @@ ThemedLabel *smallFigure(QHBoxLayout *row, const QString &caption, const QString
     auto *value = new ThemedLabel(QString(), FontRole::caption, std::nullopt, parent);
     value->setObjectName(objectName);
     value->setFontRole(FontRole::caption, QFont::Bold);
-    value->setMonospace(true);
     column->addWidget(value, 0, Qt::AlignHCenter);
     column->addWidget(name, 0, Qt::AlignHCenter);
     row->addLayout(column);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace quillmere {
 
@@ -21,7 +22,13 @@ struct SymbolEntry {
     // The tray may show it: its outline is also built into the program, so the tray draws it
     // without loading any font.
     bool inTray = false;
+    // The font has no round filled form of this one: a filled disc (codePoint) with this glyph
+    // cut out of its middle.
+    char32_t cutOut = 0;
 };
+
+// How much of the disc the cut-out glyph spans.
+constexpr qreal cutOutScale = 0.62;
 
 // Sorted by name. Code points are those of Material Design Icons 1.6 (Debian's
 // fonts-materialdesignicons-webfont); the comment names the glyph.
@@ -38,7 +45,7 @@ constexpr std::array symbolTable{
     SymbolEntry{"bell", 0xF09A, true},                                     // bell
     SymbolEntry{"bell.fill", 0xF09A, false},                               // bell
     SymbolEntry{"bolt", 0xF241, true, true},                               // flash
-    SymbolEntry{"bolt.circle.fill", 0xF241, false},                        // flash
+    SymbolEntry{"bolt.circle.fill", 0xF12F, false, false, 0xF241},         // disc, flash
     SymbolEntry{"bolt.fill", 0xF241, false, true},                         // flash
     SymbolEntry{"bolt.shield.fill", 0xF4E5, false},                        // sword
     SymbolEntry{"briefcase.fill", 0xF0D6, false},                          // briefcase
@@ -52,12 +59,12 @@ constexpr std::array symbolTable{
     SymbolEntry{"chevron.left.forwardslash.chevron.right", 0xF174, false}, // code-tags
     SymbolEntry{"clock", 0xF150, false},                                   // clock
     SymbolEntry{"cross.case.fill", 0xF2E1, false},                         // hospital-building
-    SymbolEntry{"cross.circle.fill", 0xF2E0, false},                       // hospital
+    SymbolEntry{"cross.circle.fill", 0xF12F, false, false, 0xF415},        // disc, plus
     SymbolEntry{"doc.text", 0xF219, false},                                // file-document
-    SymbolEntry{"dollarsign.circle.fill", 0xF178, false},                  // coin
+    SymbolEntry{"dollarsign.circle.fill", 0xF12F, false, false, 0xF1B3},   // disc, currency-usd
     SymbolEntry{"drop.fill", 0xF58C, false},                               // water
     SymbolEntry{"envelope.fill", 0xF1EE, false},                           // email
-    SymbolEntry{"equal.circle.fill", 0xF1FD, false},                       // equal-box
+    SymbolEntry{"equal.circle.fill", 0xF12F, false, false, 0xF1FC},        // disc, equal
     SymbolEntry{"exclamationmark.triangle.fill", 0xF026, false, true},     // alert
     SymbolEntry{"eye", 0xF208, false},                                     // eye
     SymbolEntry{"face.smiling.fill", 0xF1F5, false},                       // emoticon-happy
@@ -161,6 +168,17 @@ QPixmap symbolPixmap(const QString &name, int px, const QColor &color, qreal dpr
                          (px - metrics.height()) / 2.0 + metrics.ascent());
     QPainterPath path;
     path.addText(origin, font, glyph);
+    if (entry->cutOut != 0) {
+        const qreal innerPx = px * cutOutScale;
+        QFont innerFont = symbolFont(int(std::lround(innerPx)));
+        const QString inner = QString::fromUcs4(&entry->cutOut, 1);
+        const QFontMetricsF innerMetrics(innerFont);
+        const QPointF innerOrigin((px - innerMetrics.horizontalAdvance(inner)) / 2.0,
+                                  (px - innerMetrics.height()) / 2.0 + innerMetrics.ascent());
+        QPainterPath hole;
+        hole.addText(innerOrigin, innerFont, inner);
+        path = path.subtracted(hole);
+    }
 
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -178,6 +196,15 @@ QPixmap symbolPixmap(const QString &name, int px, const QColor &color, qreal dpr
 bool symbolIsOutlined(const QString &name) {
     const SymbolEntry *entry = findSymbol(name);
     return entry && entry->outlined;
+}
+
+QList<char32_t> symbolCodePoints(const QString &name) {
+    const SymbolEntry *entry = findSymbol(name);
+    if (!entry)
+        return {};
+    if (entry->cutOut != 0)
+        return {entry->codePoint, entry->cutOut};
+    return {entry->codePoint};
 }
 
 QStringList allSymbolNames() {

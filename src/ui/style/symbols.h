@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,10 @@ QPixmap symbolPixmap(const QString &name, int px, const QColor &color, qreal dpr
 
 // True for the symbols drawn as an outline of their filled glyph (see symbolPixmap).
 bool symbolIsOutlined(const QString &name);
+
+// Every glyph of the icon font the symbol is drawn from (some are one glyph cut out of another);
+// empty for an unknown name.
+QList<char32_t> symbolCodePoints(const QString &name);
 
 // Every symbol name the table knows, sorted.
 QStringList allSymbolNames();

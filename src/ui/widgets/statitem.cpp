@@ -20,7 +20,6 @@ StatItem::StatItem(const QString &label, NamedColor color, QWidget *parent)
     m_value = new ThemedLabel(QString(), FontRole::caption, color, this);
     m_value->setObjectName(QStringLiteral("statValueLabel"));
     m_value->setFontRole(FontRole::caption, QFont::Bold);
-    m_value->setMonospace(true);
     layout->addWidget(m_value, 0, Qt::AlignHCenter);
     m_label = new ThemedLabel(label, FontRole::caption2, NamedColor::secondary, this);
     m_label->setObjectName(QStringLiteral("statNameLabel"));

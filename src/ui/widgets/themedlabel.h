@@ -19,6 +19,8 @@ public:
                          std::optional<NamedColor> color = std::nullopt, QWidget *parent = nullptr);
 
     void setFontRole(FontRole role, QFont::Weight weight = QFont::Normal);
+    // The system's fixed-width face, for code-like text (API selection names). Figures do not
+    // need it: the text face's own digits are tabular, as the Status tab shows them.
     void setMonospace(bool on);
     void setColorRole(std::optional<NamedColor> color);
     std::optional<NamedColor> colorRole() const { return m_color; }

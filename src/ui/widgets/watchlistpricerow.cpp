@@ -103,7 +103,6 @@ WatchlistPriceRow::WatchlistPriceRow(const WatchlistItem &item, QWidget *parent)
     m_price = new ThemedLabel(QString(), FontRole::caption, NamedColor::green, priceColumn);
     m_price->setObjectName(QStringLiteral("lowestPriceLabel"));
     m_price->setFontRole(FontRole::caption, QFont::Bold);
-    m_price->setMonospace(true);
     priceLine->addWidget(m_price);
     m_quantity = new ThemedLabel(QString(), FontRole::caption2, NamedColor::secondary, priceColumn);
     m_quantity->setObjectName(QStringLiteral("quantityLabel"));
@@ -118,7 +117,6 @@ WatchlistPriceRow::WatchlistPriceRow(const WatchlistItem &item, QWidget *parent)
         new SymbolLabel(QStringLiteral("arrow.up"), 8, NamedColor::orange, m_differenceRow));
     m_difference = new ThemedLabel(QString(), FontRole::caption2, NamedColor::orange, priceColumn);
     m_difference->setObjectName(QStringLiteral("priceDifferenceLabel"));
-    m_difference->setMonospace(true);
     differenceLayout->addWidget(m_difference);
     priceLayout->addWidget(m_differenceRow);
     m_status->addWidget(priceColumn);
