@@ -3,6 +3,7 @@
 #include "app/historycommand.h"
 #include "app/processhardening.h"
 #include "app/statuscommand.h"
+#include "app/threadcaches.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -193,5 +194,11 @@ int main(int argc, char **argv) {
                                              : options.json ? Format::json
                                                             : Format::summary);
     }
+    // The app polls all day, and glibc's per-thread caches made its heap creep with every poll:
+    // each thread keeps chunks it freed (the GUI thread frees every decoded reply, built on the
+    // parse thread) out of the heap, uncoalesced and never trimmed, and hands them to its next
+    // allocations, so long-lived objects settle among each poll's short-lived ones. Without the
+    // caches the heap stays flat (scripts/probe measures it). The commands above exit soon.
+    quillmere::ThreadCaches::restartWithoutThem(argv);
     return quillmere::runGuiApp(argc, argv, options.demo);
 }
