@@ -59,6 +59,7 @@ private Q_SLOTS:
     void releaseCheck_data();
     void releaseCheck();
     void quickLinksDefaultsAreStored();
+    void bankInvestmentReadyIsScheduledAtMaturity();
     void chainBonusSoonFollowsItsSwitch_data();
     void chainBonusSoonFollowsItsSwitch();
 };
@@ -471,6 +472,46 @@ void TestAppStateFeatures::chainBonusSoonFollowsItsSwitch() {
     // The stored choice survives a restart.
     h.makeState();
     QCOMPARE(h.settings->flag(keys::chainBonusAlerts), on);
+}
+
+void TestAppStateFeatures::bankInvestmentReadyIsScheduledAtMaturity() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    AppStateHarness h;
+    const auto serveBank = [&h](qint64 amount, qint64 timeLeft) {
+        h.server.setReply(
+            userPath,
+            LoopbackReply::json(
+                QStringLiteral(R"({"player_id":1,"city_bank":{"amount":%1,"time_left":%2}})")
+                    .arg(amount)
+                    .arg(timeLeft)
+                    .toUtf8()));
+    };
+    serveBank(2'398'000'000, 7'073'405);
+    h.makeState();
+    const QDateTime first = h.clock.now();
+    QVERIFY(h.refresh());
+    QCOMPARE(h.notifier.pending.size(), 1);
+    const auto alert = h.notifier.pending.first();
+    QCOMPARE(alert.title, QStringLiteral("Bank Investment Ready"));
+    QCOMPARE(alert.body, QStringLiteral("$2,398,000,000"));
+    QVERIFY(alert.type == NotificationType::bankInvestmentReady);
+    QCOMPARE(alert.at, first.addSecs(7'073'405));
+    QCOMPARE(pageForNotificationType(alert.type, h.site),
+             QUrl(h.config.gameSiteBase.toString() + QStringLiteral("bank.php")));
+    // The next poll says the same: nothing is written again.
+    h.clock.advance(30);
+    serveBank(2'398'000'000, 7'073'405 - 30);
+    QVERIFY(h.refresh());
+    QCOMPARE(h.notifier.schedules, 1);
+    // Switched off, the alert goes at once; on again, it comes back.
+    h.settings->setFlag(keys::bankInvestmentAlerts, false);
+    QVERIFY(h.notifier.pending.isEmpty());
+    h.settings->setFlag(keys::bankInvestmentAlerts, true);
+    QCOMPARE(h.notifier.pending.size(), 1);
+    // The investment taken out: withdrawn.
+    serveBank(0, 0);
+    QVERIFY(h.refresh());
+    QVERIFY(h.notifier.pending.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAppStateFeatures)

@@ -44,6 +44,7 @@ public:
     }
     void scheduleNotification(const QString &title, const QString &body, NotificationType type,
                               const QDateTime &at, const QString &identifier) override {
+        ++schedules;
         pending.removeIf([&](const Scheduled &s) { return s.identifier == identifier; });
         pending.append({title, body, type, at, identifier});
     }
@@ -59,6 +60,8 @@ public:
 
     QList<Sent> sent;
     QList<Scheduled> pending;
+    // Every scheduleNotification call, replacements included.
+    int schedules = 0;
     QList<QStringList> withdrawn;
     int cancellations = 0;
     QStringList cancelledIdentifiers;

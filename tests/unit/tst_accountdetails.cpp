@@ -100,6 +100,23 @@ void TestAccountDetails::money_data() {
         << QByteArray(R"({"donator":1,"tokens":50})") << MoneyData{0, 0, 0, 1, 0};
     QTest::newRow("cash as digits in a string")
         << QByteArray(R"({"money_onhand":"4421187"})") << MoneyData{};
+    const auto bank = [](qint64 amount, qint64 timeLeft) {
+        MoneyData money;
+        money.cityBank = CityBankInvestment{amount, timeLeft};
+        return money;
+    };
+    QTest::newRow("city bank investment")
+        << QByteArray(R"({"city_bank":{"amount":2398000000,"time_left":7073405}})")
+        << bank(2'398'000'000, 7'073'405);
+    QTest::newRow("city bank term over")
+        << QByteArray(R"({"city_bank":{"amount":500,"time_left":0}})") << bank(500, 0);
+    QTest::newRow("city bank time left missing or below zero")
+        << QByteArray(R"({"city_bank":{"amount":500,"time_left":-3}})") << bank(500, 0);
+    QTest::newRow("nothing in the city bank")
+        << QByteArray(R"({"city_bank":{"amount":0,"time_left":0}})") << MoneyData{};
+    QTest::newRow("city bank amount as text")
+        << QByteArray(R"({"city_bank":{"amount":"500","time_left":60}})") << MoneyData{};
+    QTest::newRow("city bank not an object") << QByteArray(R"({"city_bank":[]})") << MoneyData{};
 }
 
 void TestAccountDetails::money() {
@@ -445,8 +462,13 @@ void TestAccountDetails::attacksFixture() {
 void TestAccountDetails::moneyFixtures_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<MoneyData>("expected");
-    QTest::newRow("money") << u"user-money.json"_s << MoneyData{886911, 0, 14251, 0, 0};
-    QTest::newRow("combined") << u"user-combined-okay.json"_s << MoneyData{4421187, 0, 11, 0, 0};
+    QTest::newRow("money") << u"user-money.json"_s
+                           << MoneyData{886911, 0, 14251,
+                                        0,      0, CityBankInvestment{2'398'000'000, 7'073'405}};
+    QTest::newRow("combined") << u"user-combined-okay.json"_s
+                              << MoneyData{4421187, 0,
+                                           11,      0,
+                                           0,       CityBankInvestment{2'436'000'000, 6'825'984}};
     QTest::newRow("profile") << u"user-profile-okay.json"_s << MoneyData{0, 0, 0, 1, 0};
 }
 

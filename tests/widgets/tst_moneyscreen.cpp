@@ -72,6 +72,7 @@ private Q_SLOTS:
         // tests/data/user-money.json
         QCOMPARE(tab.label("cashValueLabel")->text(), QStringLiteral("$886,911"));
         QCOMPARE(tab.label("pointsValueLabel")->text(), QStringLiteral("14251"));
+        QCOMPARE(tab.label("cityBankAmountLabel")->text(), QStringLiteral("$2,398,000,000"));
     }
 
     void holdings_data() {
@@ -131,6 +132,69 @@ private Q_SLOTS:
                                             texts.join(QStringLiteral(" | "))));
             at = found;
         }
+    }
+
+    void cityBankRow_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("matures");
+        QTest::addColumn<bool>("dated");
+        QTest::newRow("none") << QByteArray(R"({"player_id":1})") << false << QString() << QString()
+                              << false;
+        QTest::newRow("nothing invested")
+            << QByteArray(R"({"player_id":1,"city_bank":{"amount":0,"time_left":0}})") << false
+            << QString() << QString() << false;
+        // tests/data/user-money.json
+        QTest::newRow("term running")
+            << QByteArray(
+                   R"({"player_id":1,"city_bank":{"amount":2398000000,"time_left":7073405}})")
+            << true << u"$2,398,000,000"_s << u"Matures in 81d 20h"_s << true;
+        QTest::newRow("term over")
+            << QByteArray(R"({"player_id":1,"city_bank":{"amount":5000,"time_left":0}})") << true
+            << u"$5,000"_s << u"Matured"_s << false;
+    }
+
+    void cityBankRow() {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, shown);
+        QFETCH(QString, amount);
+        QFETCH(QString, matures);
+        QFETCH(bool, dated);
+        MoneyTab tab;
+        tab.harness.server.setReply(QStringLiteral("user/"), LoopbackReply::json(reply));
+        QVERIFY(tab.harness.refresh());
+        QCOMPARE(tab.shown("cityBankRowWidget"), shown);
+        if (!shown)
+            return;
+        QCOMPARE(tab.label("cityBankAmountLabel")->text(), amount);
+        QCOMPARE(tab.label("cityBankMaturesLabel")->text(), matures);
+        QCOMPARE(tab.shown("cityBankDateLabel"), dated);
+        QVERIFY(!dated || !tab.label("cityBankDateLabel")->text().isEmpty());
+        const QStringList texts = accessibleTexts(tab.screen.get());
+        for (const QString &text : {u"City Bank"_s, amount, matures})
+            QVERIFY2(texts.contains(text), qPrintable(text));
+        QCOMPARE(unreadableTexts(tab.screen.get()), QStringList());
+    }
+
+    void cityBankRowGoesWithTheInvestment() {
+        MoneyTab tab;
+        tab.harness.server.setReply(
+            QStringLiteral("user/"),
+            LoopbackReply::json(R"({"player_id":1,"city_bank":{"amount":100,"time_left":3660}})"));
+        QVERIFY(tab.harness.refresh());
+        QCOMPARE(tab.label("cityBankMaturesLabel")->text(), u"Matures in 1h 1m"_s);
+        // The next poll counts from its own reply.
+        tab.harness.clock.advance(600);
+        tab.harness.server.setReply(
+            QStringLiteral("user/"),
+            LoopbackReply::json(R"({"player_id":1,"city_bank":{"amount":100,"time_left":3000}})"));
+        QVERIFY(tab.harness.refresh());
+        QCOMPARE(tab.label("cityBankMaturesLabel")->text(), u"Matures in 50m"_s);
+        tab.harness.server.setReply(QStringLiteral("user/"),
+                                    LoopbackReply::json(R"({"player_id":1,"money_onhand":7})"));
+        QVERIFY(tab.harness.refresh());
+        QVERIFY(!tab.shown("cityBankRowWidget"));
     }
 
     void shortcutsOpenTheirPages_data() {

@@ -535,6 +535,8 @@ void TestSettingsScreen::alertSwitches_data() {
     QTest::addColumn<bool>("byDefault");
     QTest::newRow("chain bonus") << QStringLiteral("chainBonusAlerts")
                                  << QStringLiteral("Chain Bonus Soon") << true;
+    QTest::newRow("bank investment") << QStringLiteral("bankInvestmentAlerts")
+                                     << QStringLiteral("Bank Investment Ready") << true;
 }
 
 void TestSettingsScreen::alertSwitches() {

@@ -254,10 +254,13 @@ void TestTravelScreen::alertSwitchPersistsAndReschedulesDuringAFlight() {
     Screen s(UserReply::combined());
     s.serve(UserReply::combined().flying(QStringLiteral("Japan"), s.now(), 900, 13500));
     QVERIFY(s.open());
+    // The pre-arrival alerts among the pending ones (the reply's bank term has one too).
     const auto pendingIds = [&] {
         QStringList ids;
-        for (const auto &alert : s.harness.notifier.pending)
-            ids << alert.identifier;
+        for (const auto &alert : s.harness.notifier.pending) {
+            if (alert.identifier.startsWith(QStringLiteral("travel_")))
+                ids << alert.identifier;
+        }
         ids.sort();
         return ids;
     };

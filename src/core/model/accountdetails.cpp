@@ -185,6 +185,10 @@ AccountDetails extractAccountDetails(const QJsonObject &reply) {
     // The game reports tokens under "donator".
     money.tokens = integerOr(reply, "donator"_L1, 0);
     money.cayman = integerOr(reply, "cayman_bank"_L1, 0);
+    const QJsonObject bank = reply.value("city_bank"_L1).toObject();
+    if (const qint64 amount = integerOr(bank, "amount"_L1, 0); amount > 0)
+        money.cityBank =
+            CityBankInvestment{amount, std::max<qint64>(integerOr(bank, "time_left"_L1, 0), 0)};
     details.money = money;
 
     details.stats =

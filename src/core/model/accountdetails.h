@@ -10,12 +10,21 @@ class QJsonObject;
 
 namespace quillmere {
 
+// The city bank investment: its amount and the seconds left of its term when the reply was made.
+struct CityBankInvestment {
+    qint64 amount = 0;
+    qint64 timeLeft = 0;
+    bool operator==(const CityBankInvestment &) const = default;
+};
+
 struct MoneyData {
     qint64 cash = 0;
     qint64 vault = 0;
     qint64 points = 0;
     qint64 tokens = 0;
     qint64 cayman = 0;
+    // Absent when nothing is invested.
+    std::optional<CityBankInvestment> cityBank = std::nullopt;
     bool operator==(const MoneyData &) const = default;
 };
 

@@ -33,6 +33,8 @@ QString toString(NotificationType type) {
         return QStringLiteral("priceAlert");
     case NotificationType::chainBonusSoon:
         return QStringLiteral("chainBonusSoon");
+    case NotificationType::bankInvestmentReady:
+        return QStringLiteral("bankInvestmentReady");
     }
     return {};
 }
@@ -64,6 +66,8 @@ QUrl pageForNotificationType(NotificationType type, const TornSite &site) {
             return site.crimes();
         case NotificationType::life:
             return site.hospital();
+        case NotificationType::bankInvestmentReady:
+            return site.bank();
         }
         return site.home();
     };

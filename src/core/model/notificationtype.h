@@ -26,6 +26,7 @@ enum class NotificationType {
     travelApproaching,
     priceAlert,
     chainBonusSoon,
+    bankInvestmentReady,
 };
 
 inline constexpr std::array allNotificationTypes{
@@ -42,6 +43,7 @@ inline constexpr std::array allNotificationTypes{
     NotificationType::travelApproaching,
     NotificationType::priceAlert,
     NotificationType::chainBonusSoon,
+    NotificationType::bankInvestmentReady,
 };
 
 QString toString(NotificationType type);

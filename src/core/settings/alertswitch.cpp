@@ -8,6 +8,8 @@ const QList<AlertSwitch> &alertSwitches() {
     static const QList<AlertSwitch> switches{
         {NotificationType::chainBonusSoon, keys::chainBonusAlerts,
          QStringLiteral("Chain Bonus Soon")},
+        {NotificationType::bankInvestmentReady, keys::bankInvestmentAlerts,
+         QStringLiteral("Bank Investment Ready")},
     };
     return switches;
 }

@@ -98,6 +98,7 @@ const QList<SettingKey> &SettingsStore::keyTable() {
         plain(keys::chainBonusAlerts, true),
         plain(keys::keepHistory, true),
         plain(keys::forwardAlways, false),
+        plain(keys::bankInvestmentAlerts, true),
         documentIn(keys::notificationRules, "notification-rules.json",
                    SettingsStore::tr("notification rules")),
         documentIn(keys::travelNotificationSettings, "travel-alerts.json",

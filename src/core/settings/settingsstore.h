@@ -32,6 +32,7 @@ inline const QString chainBonusAlerts = QStringLiteral("chainBonusAlerts");
 inline const QString keepHistory = QStringLiteral("keepHistory");
 // Alerts are forwarded also while the screen is unlocked.
 inline const QString forwardAlways = QStringLiteral("forwardAlways");
+inline const QString bankInvestmentAlerts = QStringLiteral("bankInvestmentAlerts");
 } // namespace keys
 
 // One row per persisted value. A plain value lives in the INI file, with its default and, for a

@@ -11,8 +11,10 @@
 #include "core/state/feedbackprompt.h"
 #include "core/state/notificationsettings.h"
 #include "core/state/pricealertrounds.h"
+#include "core/state/replyalertplan.h"
 #include "core/state/shortcutsmanager.h"
 #include "core/state/snoozepolicy.h"
+#include "core/state/timedalerts.h"
 #include "core/state/travelalertplanner.h"
 #include "core/state/travelcountdown.h"
 #include "core/state/updatemanager.h"
@@ -30,6 +32,7 @@ AppState::AppState(const AppServices &services, AppParts &parts, QObject *parent
     RefreshCycle *refresh = &m_parts.refresh;
     NotificationSettings *alerts = &m_parts.alerts;
     FeedbackPrompt *feedback = &m_parts.feedback;
+    m_timedAlerts = std::make_unique<TimedAlerts>(m_services.notifier);
     connect(refresh, &RefreshCycle::loadingChanged, this, &AppState::isLoadingChanged);
     connect(refresh, &RefreshCycle::requestSent, this, [this] {
         setErrorMsg(std::nullopt);
@@ -57,6 +60,12 @@ AppState::AppState(const AppServices &services, AppParts &parts, QObject *parent
     connect(&m_parts.travelCountdown, &TravelCountdown::secondsRemainingUpdated, this, [this] {
         Q_EMIT travelSecondsRemainingChanged();
         updateMenuBarContent();
+    });
+
+    // A switched alert is withdrawn or planned as soon as its switch moves.
+    connect(&m_services.settings, &SettingsStore::valueChanged, this, [this](const QString &key) {
+        if (key == keys::bankInvestmentAlerts && m_planReceivedAt.isValid())
+            planAlerts();
     });
 
     alerts->load();
@@ -184,6 +193,8 @@ void AppState::applyReply(const AppliedReply &reply) {
     setData(response);
     m_previous = snapshotsOf(response);
     applyAccountDetails(reply.details);
+    m_planReceivedAt = reply.receivedAt;
+    planAlerts();
 
     setLastUpdated(m_services.clock.now());
     setLastFetchTime(m_services.clock.now());
@@ -269,6 +280,16 @@ void AppState::checkNotifications(const TornResponse &newData, const QDateTime &
             lapsedSnoozes(m_previous, newData, m_parts.alerts.notificationRules());
         !lapsed.isEmpty())
         m_services.notifier.withdrawNotifications(lapsed);
+}
+
+void AppState::planAlerts() {
+    const QDateTime now = m_services.clock.now();
+    QList<TimedAlert> wanted;
+    if (alertAllowed(m_services.settings, NotificationType::bankInvestmentReady)) {
+        if (auto bank = planBankInvestmentAlert(m_moneyData, m_planReceivedAt, now))
+            wanted.append(*bank);
+    }
+    m_timedAlerts->apply({bankInvestmentIdentifier}, wanted);
 }
 
 void AppState::scheduleTravelNotifications(const Travel &travel) {

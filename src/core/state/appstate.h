@@ -17,11 +17,13 @@
 #include <QPointer>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace quillmere {
 
 struct AppParts;
+class TimedAlerts;
 
 // The one observable state container. Lives on the main thread; every screen reads it and every
 // user action ends in one of its operations. It orchestrates the parts it is given and hands out
@@ -130,6 +132,8 @@ private:
     void applyFaction(const FactionData &faction);
     void applyOutsideFaction();
     void checkNotifications(const TornResponse &newData, const QDateTime &receivedAt);
+    // Schedules what the last reply lets us know ahead, such as the bank term's end.
+    void planAlerts();
     void updateMenuBarContent();
     void restartPollingForNewInterval();
 
@@ -161,6 +165,9 @@ private:
     AppParts &m_parts;
 
     ChangeSnapshots m_previous;
+    std::unique_ptr<TimedAlerts> m_timedAlerts;
+    // When the reply the planned alerts count from arrived.
+    QDateTime m_planReceivedAt;
 };
 
 } // namespace quillmere

@@ -3,6 +3,8 @@
 #include "core/api/tornsite.h"
 #include "core/state/appstate.h"
 #include "core/util/accountformat.h"
+#include "core/util/clock.h"
+#include "core/util/maturitytext.h"
 #include "ui/screens/accountscreenparts.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/divider.h"
@@ -92,6 +94,7 @@ MoneyScreen::MoneyScreen(const ScreenContext &context, QWidget *parent)
                            m_details);
     figures->addStretch(1);
     details->addLayout(figures);
+    m_detailsLayout = details;
     card->contentLayout()->addWidget(m_details);
     if (m_context.history) {
         auto *trend = new TrendView(*m_context.history, history::Measure::cashAndVault,
@@ -114,7 +117,61 @@ MoneyScreen::MoneyScreen(const ScreenContext &context, QWidget *parent)
     column->addStretch(1);
 
     connect(&m_context.state, &AppState::moneyDataChanged, this, &MoneyScreen::update);
+    // The bank term counts from the reply, whose time is published after its money.
+    connect(&m_context.state, &AppState::lastFetchTimeChanged, this, &MoneyScreen::update);
     update();
+}
+
+QWidget &MoneyScreen::bankRow() {
+    if (m_bankRow)
+        return *m_bankRow;
+    // Built only once there is an investment to show.
+    m_bankRow = new QWidget(m_details);
+    m_bankRow->setObjectName(QStringLiteral("cityBankRowWidget"));
+    auto *column = new QVBoxLayout(m_bankRow);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(new Divider(m_bankRow));
+    auto *row = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    left->setSpacing(2);
+    left->addWidget(new ThemedLabel(QStringLiteral("City Bank"), FontRole::caption2,
+                                    NamedColor::secondary, m_bankRow));
+    m_bankAmount = new ThemedLabel(QString(), FontRole::caption, std::nullopt, m_bankRow);
+    m_bankAmount->setObjectName(QStringLiteral("cityBankAmountLabel"));
+    m_bankAmount->setFontRole(FontRole::caption, QFont::Bold);
+    m_bankAmount->setMonospace(true);
+    left->addWidget(m_bankAmount);
+    row->addLayout(left);
+    row->addStretch(1);
+    auto *right = new QVBoxLayout;
+    right->setSpacing(2);
+    m_bankMatures = new ThemedLabel(QString(), FontRole::caption, std::nullopt, m_bankRow);
+    m_bankMatures->setObjectName(QStringLiteral("cityBankMaturesLabel"));
+    right->addWidget(m_bankMatures, 0, Qt::AlignRight);
+    m_bankDate = new ThemedLabel(QString(), FontRole::caption2, NamedColor::secondary, m_bankRow);
+    m_bankDate->setObjectName(QStringLiteral("cityBankDateLabel"));
+    right->addWidget(m_bankDate, 0, Qt::AlignRight);
+    row->addLayout(right);
+    column->addLayout(row);
+    m_detailsLayout->addWidget(m_bankRow);
+    return *m_bankRow;
+}
+
+void MoneyScreen::updateBank(const std::optional<CityBankInvestment> &bank) {
+    if (!bank) {
+        if (m_bankRow)
+            m_bankRow->setVisible(false);
+        return;
+    }
+    bankRow().setVisible(true);
+    // The term counts from the reply that carried it.
+    const QDateTime fetched = m_context.state.lastFetchTime();
+    const QDateTime maturity = fetched.addSecs(bank->timeLeft);
+    m_bankAmount->setText(formatMoney(bank->amount));
+    m_bankMatures->setText(maturesInText(m_context.clock.now().secsTo(maturity)));
+    m_bankDate->setText(bank->timeLeft > 0 ? maturityDateText(maturity, locale()) : QString());
+    m_bankDate->setVisible(bank->timeLeft > 0);
 }
 
 void MoneyScreen::update() {
@@ -129,6 +186,7 @@ void MoneyScreen::update() {
     m_points->setText(QString::number(money->points));
     m_tokens->setText(QString::number(money->tokens));
     m_cayman->setText(QString::number(money->cayman));
+    updateBank(money->cityBank);
 }
 
 } // namespace quillmere
