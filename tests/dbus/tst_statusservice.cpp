@@ -155,12 +155,12 @@ void TestStatusService::refreshFloodSpendsNoAllowance() {
     harness.makeState();
     StatusService service(m_bus.connection(), *harness.state, harness.clock, {});
     QDBusConnection bus = client();
-    QDBusInterface remote(StatusService::serviceName(), StatusService::objectPath(),
-                          StatusService::interfaceName(), bus);
     const auto flood = [&](int calls) {
         QList<QDBusPendingCall> pending;
         for (int i = 0; i < calls; ++i) {
-            pending.append(remote.asyncCall(QStringLiteral("Refresh")));
+            pending.append(bus.asyncCall(QDBusMessage::createMethodCall(
+                StatusService::serviceName(), StatusService::objectPath(),
+                StatusService::interfaceName(), QStringLiteral("Refresh"))));
             // Part of the burst arrives after the first refresh has ended.
             if (i == calls / 2)
                 QTRY_VERIFY(harness.session.sentTo(QStringLiteral("/faction/")) > 0);
@@ -202,11 +202,9 @@ void TestStatusService::refreshFloodWhileSlowedDownSendsNothing() {
     QCOMPARE(error, QStringLiteral("Too many requests: slowing down to 1 min"));
 
     QDBusConnection bus = client();
-    QDBusInterface remote(StatusService::serviceName(), StatusService::objectPath(),
-                          StatusService::interfaceName(), bus);
     harness.clock.advance(30);
     for (int i = 0; i < 50; ++i)
-        QCOMPARE(callAndWait(remote, QStringLiteral("Refresh")).type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(callAndWait(bus, QStringLiteral("Refresh")).type(), QDBusMessage::ReplyMessage);
     QCOMPARE(harness.session.sentTo(QStringLiteral("/user/")), 1);
     QCOMPARE(harness.state->errorText(), error);
     // The timed poll still asks once its longer wait is over.

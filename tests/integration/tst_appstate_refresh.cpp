@@ -642,17 +642,17 @@ void TestAppStateRefresh::echoedKeyNeverReachesTheState() {
                                        uR"("details":"","state":"Hospital","until":0}})"_s)
                                           .toUtf8()));
     QLoggingCategory::setFilterRules(QStringLiteral("com.quillmere.*=true"));
-    typedLog.clear();
-    const auto previous = qInstallMessageHandler(captureTyped);
+    std::optional<LogCapture> log(std::in_place);
     AppState &state = h.makeState();
     QVERIFY(h.refresh());
-    qInstallMessageHandler(previous);
+    const QList<LogCapture::Line> typedLog = log->lines();
+    log.reset();
     QLoggingCategory::setFilterRules(QString());
     QVERIFY(state.data().has_value());
     QCOMPARE(state.data()->name, std::optional(QStringLiteral("***")));
     QCOMPARE(state.data()->status->description, std::optional(QStringLiteral("In hospital ***")));
     bool excerptLogged = false;
-    for (const auto &[type, line] : std::as_const(typedLog)) {
+    for (const auto &[type, category, line] : typedLog) {
         QVERIFY2(!line.contains(QLatin1String("secretkey42"), Qt::CaseInsensitive) &&
                      !line.contains(QLatin1String("SECRE")),
                  qPrintable(line));
