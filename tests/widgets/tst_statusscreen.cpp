@@ -674,6 +674,8 @@ void TestStatusScreen::newReplyUpdatesInPlaceKeepingScroll() {
     bar->setValue(100);
     auto *energy = s.find<ProgressBarView>(QStringLiteral("energyBarWidget"));
     const auto widgetsBefore = s.screen->findChildren<QWidget *>().size();
+    // The refresh button gives way to the spinner while loading; the keyboard stays put.
+    s.find<QWidget>(QStringLiteral("refreshButton"))->setFocus();
 
     QJsonObject more = UserReply::combined().object().value(QStringLiteral("energy")).toObject();
     more.insert(QStringLiteral("current"), 130);
@@ -692,6 +694,7 @@ void TestStatusScreen::newReplyUpdatesInPlaceKeepingScroll() {
              QStringLiteral("Chain: 6/10"));
     QCOMPARE(s.screen->findChildren<QWidget *>().size(), widgetsBefore);
     QCOMPARE(bar->value(), 100);
+    QCOMPARE(QApplication::focusWidget(), s.find<QWidget>(QStringLiteral("refreshButton")));
 }
 
 void TestStatusScreen::quickLinksOpenTheirPages() {

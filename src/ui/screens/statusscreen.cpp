@@ -457,8 +457,14 @@ void StatusScreen::syncHeader() {
 
 void StatusScreen::syncLoading() {
     const bool loading = m_context.state.isLoading();
-    m_refreshButton->setVisible(!loading);
-    m_spinner->setVisible(loading);
+    QWidget *shown = loading ? static_cast<QWidget *>(m_spinner) : m_refreshButton;
+    QWidget *hidden = loading ? static_cast<QWidget *>(m_refreshButton) : m_spinner;
+    shown->setVisible(true);
+    // Hiding the focused widget would hand focus to the next one down the screen and scroll
+    // there; the keyboard stays in the header's box instead.
+    if (hidden->hasFocus())
+        shown->setFocus(Qt::OtherFocusReason);
+    hidden->setVisible(false);
 }
 
 void StatusScreen::syncError() {
