@@ -60,6 +60,7 @@ private Q_SLOTS:
     void releaseCheck();
     void quickLinksDefaultsAreStored();
     void bankInvestmentReadyIsScheduledAtMaturity();
+    void leadWarningsFollowTheirSettingAndEachReply();
     void chainBonusSoonFollowsItsSwitch_data();
     void chainBonusSoonFollowsItsSwitch();
 };
@@ -512,6 +513,50 @@ void TestAppStateFeatures::bankInvestmentReadyIsScheduledAtMaturity() {
     serveBank(0, 0);
     QVERIFY(h.refresh());
     QVERIFY(h.notifier.pending.isEmpty());
+}
+
+void TestAppStateFeatures::leadWarningsFollowTheirSettingAndEachReply() {
+    AppStateHarness h;
+    const auto serveDrug = [&h](qint64 seconds) {
+        h.server.setReply(
+            userPath,
+            LoopbackReply::json(
+                QStringLiteral(R"({"player_id":1,"cooldowns":{"drug":%1,"medical":0,"booster":0}})")
+                    .arg(seconds)
+                    .toUtf8()));
+    };
+    const auto leadAlerts = [&h] {
+        QList<RecordingNotifier::Scheduled> found;
+        for (const auto &alert : h.notifier.pending) {
+            if (alert.identifier == QStringLiteral("lead_drug"))
+                found.append(alert);
+        }
+        return found;
+    };
+    serveDrug(3600);
+    h.makeState();
+    QVERIFY(h.refresh());
+    // Off by default.
+    QVERIFY(leadAlerts().isEmpty());
+    const QDateTime polled = h.clock.now();
+    h.settings->setNumber(keys::drugCooldownWarning, 5);
+    QCOMPARE(leadAlerts().size(), 1);
+    QCOMPARE(leadAlerts().first().title, QStringLiteral("Drug Cooldown Ends in 5 min"));
+    QCOMPARE(leadAlerts().first().at, polled.addSecs(3600 - 300));
+    // A drug taken meanwhile: the next reply moves the warning.
+    h.clock.advance(60);
+    serveDrug(7200);
+    QVERIFY(h.refresh());
+    QCOMPARE(leadAlerts().first().at, h.clock.now().addSecs(7200 - 300));
+    // Ready before the warning: withdrawn.
+    serveDrug(0);
+    QVERIFY(h.refresh());
+    QVERIFY(leadAlerts().isEmpty());
+    serveDrug(3600);
+    QVERIFY(h.refresh());
+    QCOMPARE(leadAlerts().size(), 1);
+    h.settings->setNumber(keys::drugCooldownWarning, 0);
+    QVERIFY(leadAlerts().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAppStateFeatures)

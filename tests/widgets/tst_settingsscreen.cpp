@@ -203,6 +203,8 @@ private Q_SLOTS:
     void reduceTransparency_data();
     void reduceTransparency();
 
+    void leadWarningPickers_data();
+    void leadWarningPickers();
     void alertSwitches_data();
     void alertSwitches();
     void disclosureStartsCollapsed();
@@ -527,6 +529,41 @@ void TestSettingsScreen::reduceTransparency() {
     auto *updateBlock = s.find<RoundedPanel>(QStringLiteral("updateBlockWidget"));
     QVERIFY(qAbs(opacity(updateBlock->fillColor()) - update) < 0.01);
     QCOMPARE(updateBlock->fillColor().rgb(), namedColor(NamedColor::green, palette).rgb());
+}
+
+void TestSettingsScreen::leadWarningPickers_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("drug") << QStringLiteral("drugCooldownWarning")
+                          << QStringLiteral("Drug Cooldown Warning");
+    QTest::newRow("medical") << QStringLiteral("medicalCooldownWarning")
+                             << QStringLiteral("Medical Cooldown Warning");
+    QTest::newRow("booster") << QStringLiteral("boosterCooldownWarning")
+                             << QStringLiteral("Booster Cooldown Warning");
+    QTest::newRow("release") << QStringLiteral("releaseWarning")
+                             << QStringLiteral("Hospital/Jail Release Warning");
+}
+
+void TestSettingsScreen::leadWarningPickers() {
+    QFETCH(QString, key);
+    QFETCH(QString, title);
+    Screen s;
+    auto *picker = s.find<QComboBox>(key + QStringLiteral("ComboBox"));
+    QVERIFY(picker);
+    QVERIFY(picker->isVisibleTo(s.screen.get()));
+    QCOMPARE(QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Description), title);
+    QStringList items;
+    for (int i = 0; i < picker->count(); ++i)
+        items << picker->itemText(i);
+    QCOMPARE(items, (QStringList{QStringLiteral("Off"), QStringLiteral("1 min before"),
+                                 QStringLiteral("5 min before"), QStringLiteral("10 min before"),
+                                 QStringLiteral("15 min before")}));
+    QCOMPARE(picker->currentText(), QStringLiteral("Off"));
+    picker->setCurrentIndex(3);
+    Q_EMIT picker->activated(3);
+    QCOMPARE(s.storedValue(key).toInt(), 10);
+    s.harness.settings->setNumber(key, 1);
+    QCOMPARE(picker->currentText(), QStringLiteral("1 min before"));
 }
 
 void TestSettingsScreen::alertSwitches_data() {

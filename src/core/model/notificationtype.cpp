@@ -35,6 +35,10 @@ QString toString(NotificationType type) {
         return QStringLiteral("chainBonusSoon");
     case NotificationType::bankInvestmentReady:
         return QStringLiteral("bankInvestmentReady");
+    case NotificationType::cooldownEnding:
+        return QStringLiteral("cooldownEnding");
+    case NotificationType::releaseSoon:
+        return QStringLiteral("releaseSoon");
     }
     return {};
 }
@@ -49,6 +53,7 @@ QUrl pageForNotificationType(NotificationType type, const TornSite &site) {
         case NotificationType::drugReady:
         case NotificationType::medicalReady:
         case NotificationType::boosterReady:
+        case NotificationType::cooldownEnding:
             return site.items();
         case NotificationType::landed:
         case NotificationType::travelApproaching:
@@ -58,6 +63,7 @@ QUrl pageForNotificationType(NotificationType type, const TornSite &site) {
         case NotificationType::chainBonusSoon:
             return site.factionWars();
         case NotificationType::released:
+        case NotificationType::releaseSoon:
             return site.home();
         case NotificationType::energy:
         case NotificationType::happy:

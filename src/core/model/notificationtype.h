@@ -27,6 +27,8 @@ enum class NotificationType {
     priceAlert,
     chainBonusSoon,
     bankInvestmentReady,
+    cooldownEnding,
+    releaseSoon,
 };
 
 inline constexpr std::array allNotificationTypes{
@@ -44,6 +46,8 @@ inline constexpr std::array allNotificationTypes{
     NotificationType::priceAlert,
     NotificationType::chainBonusSoon,
     NotificationType::bankInvestmentReady,
+    NotificationType::cooldownEnding,
+    NotificationType::releaseSoon,
 };
 
 QString toString(NotificationType type);

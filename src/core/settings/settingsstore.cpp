@@ -99,6 +99,11 @@ const QList<SettingKey> &SettingsStore::keyTable() {
         plain(keys::keepHistory, true),
         plain(keys::forwardAlways, false),
         plain(keys::bankInvestmentAlerts, true),
+        // Minutes of warning before a cooldown or a stay ends; 0 is off.
+        plain(keys::drugCooldownWarning, 0, 0, 15),
+        plain(keys::medicalCooldownWarning, 0, 0, 15),
+        plain(keys::boosterCooldownWarning, 0, 0, 15),
+        plain(keys::releaseWarning, 0, 0, 15),
         documentIn(keys::notificationRules, "notification-rules.json",
                    SettingsStore::tr("notification rules")),
         documentIn(keys::travelNotificationSettings, "travel-alerts.json",
@@ -307,6 +312,23 @@ void SettingsStore::setKeepHistory(bool on) {
         return;
     write(keys::keepHistory, on);
     Q_EMIT keepHistoryChanged(on);
+}
+
+int SettingsStore::number(const QString &key) const {
+    const SettingKey *row = findKey(key);
+    if (!row || !row->isBounded() || row->fallback.typeId() != QMetaType::Int)
+        return 0;
+    return plainValue(key).toInt();
+}
+
+void SettingsStore::setNumber(const QString &key, int value) {
+    const SettingKey *row = findKey(key);
+    if (!row || !row->isBounded() || row->fallback.typeId() != QMetaType::Int)
+        return;
+    const int bounded = int(std::clamp<qint64>(value, row->minimum, row->maximum));
+    if (m_settings->contains(key) && storedText(key) == QString::number(bounded))
+        return;
+    write(key, bounded);
 }
 
 QString SettingsStore::preferredBrowser() const {

@@ -33,6 +33,10 @@ inline const QString keepHistory = QStringLiteral("keepHistory");
 // Alerts are forwarded also while the screen is unlocked.
 inline const QString forwardAlways = QStringLiteral("forwardAlways");
 inline const QString bankInvestmentAlerts = QStringLiteral("bankInvestmentAlerts");
+inline const QString drugCooldownWarning = QStringLiteral("drugCooldownWarning");
+inline const QString medicalCooldownWarning = QStringLiteral("medicalCooldownWarning");
+inline const QString boosterCooldownWarning = QStringLiteral("boosterCooldownWarning");
+inline const QString releaseWarning = QStringLiteral("releaseWarning");
 } // namespace keys
 
 // One row per persisted value. A plain value lives in the INI file, with its default and, for a
@@ -101,6 +105,9 @@ public:
     // through valueChanged.
     bool flag(const QString &key) const;
     void setFlag(const QString &key, bool on);
+    // Any bounded number of the key table, read within its bounds; 0 for an unknown key.
+    int number(const QString &key) const;
+    void setNumber(const QString &key, int value);
 
     // The bytes of a stored JSON document; empty when it has no file.
     std::optional<QByteArray> document(const QString &key) const;

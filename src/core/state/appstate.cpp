@@ -9,6 +9,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/state/appparts.h"
 #include "core/state/feedbackprompt.h"
+#include "core/state/leadwarnings.h"
 #include "core/state/notificationsettings.h"
 #include "core/state/pricealertrounds.h"
 #include "core/state/replyalertplan.h"
@@ -64,7 +65,10 @@ AppState::AppState(const AppServices &services, AppParts &parts, QObject *parent
 
     // A switched alert is withdrawn or planned as soon as its switch moves.
     connect(&m_services.settings, &SettingsStore::valueChanged, this, [this](const QString &key) {
-        if (key == keys::bankInvestmentAlerts && m_planReceivedAt.isValid())
+        static const QStringList planned{keys::bankInvestmentAlerts, keys::drugCooldownWarning,
+                                         keys::medicalCooldownWarning, keys::boosterCooldownWarning,
+                                         keys::releaseWarning};
+        if (planned.contains(key) && m_planReceivedAt.isValid())
             planAlerts();
     });
 
@@ -289,7 +293,15 @@ void AppState::planAlerts() {
         if (auto bank = planBankInvestmentAlert(m_moneyData, m_planReceivedAt, now))
             wanted.append(*bank);
     }
-    m_timedAlerts->apply({bankInvestmentIdentifier}, wanted);
+    if (m_data) {
+        const SettingsStore &settings = m_services.settings;
+        const LeadWarningSettings leads{settings.number(keys::drugCooldownWarning),
+                                        settings.number(keys::medicalCooldownWarning),
+                                        settings.number(keys::boosterCooldownWarning),
+                                        settings.number(keys::releaseWarning)};
+        wanted.append(planLeadWarnings(*m_data, leads, m_planReceivedAt, now));
+    }
+    m_timedAlerts->apply(QStringList{bankInvestmentIdentifier} + leadWarningIdentifiers(), wanted);
 }
 
 void AppState::scheduleTravelNotifications(const Travel &travel) {

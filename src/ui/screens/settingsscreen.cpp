@@ -10,6 +10,7 @@
 #include "core/settings/refreshinterval.h"
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
+#include "core/state/leadwarnings.h"
 #include "core/util/enumtext.h"
 #include "ui/screens/creditsinfo.h"
 #include "ui/screens/creditsscreen.h"
@@ -383,6 +384,14 @@ QWidget *SettingsScreen::buildPreferences() {
     });
     for (const AlertSwitch &entry : alertSwitches())
         layout->addWidget(alertSwitchRow(entry, block));
+    const std::pair<QString, QString> warnings[] = {
+        {keys::drugCooldownWarning, QStringLiteral("Drug Cooldown Warning")},
+        {keys::medicalCooldownWarning, QStringLiteral("Medical Cooldown Warning")},
+        {keys::boosterCooldownWarning, QStringLiteral("Booster Cooldown Warning")},
+        {keys::releaseWarning, QStringLiteral("Hospital/Jail Release Warning")},
+    };
+    for (const auto &[key, title] : warnings)
+        layout->addWidget(leadWarningRow(key, title, block));
     if (m_context.history) {
         m_historySettings = new HistorySettings(*m_context.history, m_settings, block);
         layout->addWidget(m_historySettings);
@@ -411,6 +420,35 @@ QWidget *SettingsScreen::alertSwitchRow(const AlertSwitch &entry, QWidget *paren
                 const QSignalBlocker blocker(toggle);
                 toggle->setChecked(m_settings.flag(key));
             });
+    return row;
+}
+
+QWidget *SettingsScreen::leadWarningRow(const QString &key, const QString &title, QWidget *parent) {
+    auto *row = new PreferenceRow(QStringLiteral("clock"), parent);
+    row->addWidget(new ThemedLabel(title, FontRole::body));
+    row->addStretch(1);
+    auto *picker = new QComboBox(parent);
+    picker->setObjectName(key + QStringLiteral("ComboBox"));
+    // A combo box reads its choice as its name; what it sets is the description.
+    picker->setAccessibleName(title);
+    picker->setAccessibleDescription(title);
+    for (const int minutes : leadWarningMinutes)
+        picker->addItem(minutes == 0 ? QStringLiteral("Off")
+                                     : QString::number(minutes) + QStringLiteral(" min before"),
+                        minutes);
+    const auto show = [this, key, picker] {
+        const QSignalBlocker blocker(picker);
+        picker->setCurrentIndex(picker->findData(m_settings.number(key)));
+    };
+    show();
+    row->addWidget(picker);
+    connect(picker, &QComboBox::activated, this, [this, key, picker](int index) {
+        m_settings.setNumber(key, picker->itemData(index).toInt());
+    });
+    connect(&m_settings, &SettingsStore::valueChanged, picker, [key, show](const QString &changed) {
+        if (changed == key)
+            show();
+    });
     return row;
 }
 

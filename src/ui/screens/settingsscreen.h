@@ -52,6 +52,7 @@ private:
     QWidget *buildDisclosure();
     QWidget *buildPreferences();
     QWidget *alertSwitchRow(const AlertSwitch &entry, QWidget *parent);
+    QWidget *leadWarningRow(const QString &key, const QString &title, QWidget *parent);
     QWidget *buildSupport();
     QWidget *buildUpdate();
     QWidget *buildFooter();
