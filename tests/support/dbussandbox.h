@@ -21,8 +21,6 @@
 
 namespace quillmere {
 
-// Header only: the support library does not link QtDBus, the test programs do.
-//
 // A private message bus for one test program, with an optional recording notification server
 // (python3-dbusmock's notification_daemon template) on it.
 //

@@ -21,8 +21,6 @@
 
 namespace quillmere {
 
-// Header only: the support library does not link QtDBus, the test programs do.
-//
 // A real gnome-keyring of its own on a private bus, so a test may lock and unlock it while other
 // tests use the session's keyring. The login collection is created unlocked with `password`.
 class KeyringSandbox {
