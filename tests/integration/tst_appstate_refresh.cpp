@@ -171,6 +171,10 @@ void TestAppStateRefresh::failuresKeepLastGoodData_data() {
         << int(B::CloseImmediately) << 200 << QStringLiteral("Network error: ") << K::networkError;
     QTest::newRow("cut off mid-body")
         << int(B::CutBody) << 200 << QStringLiteral("Network error: ") << K::networkError;
+    // Sent back to itself on every request.
+    QTest::newRow("redirect loop")
+        << int(B::Answer) << 302 << QStringLiteral("Network error: Too many redirects")
+        << K::networkError;
 }
 
 void TestAppStateRefresh::failuresKeepLastGoodData() {
@@ -182,6 +186,8 @@ void TestAppStateRefresh::failuresKeepLastGoodData() {
     h.server.enqueueReply(userPath, LoopbackReply::json(energyReply(100)));
     LoopbackReply failing = LoopbackReply::json(energyReply(10), status);
     failing.behaviour = static_cast<LoopbackReply::Behaviour>(behaviour);
+    if (status / 100 == 3)
+        failing.extraHeaders.append({"Location", "/" + userPath.toUtf8()});
     h.server.setReply(userPath, failing);
     AppState &state = h.makeState();
     h.setRequestTimeout(300ms);

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void redirectOffTheServerIsRefused();
     void redirectWithinTheServerIsFollowed_data();
     void redirectWithinTheServerIsFollowed();
+    void redirectLoopIsTooManyRedirects_data();
+    void redirectLoopIsTooManyRedirects();
     void announcedBodyIsReadIntoOneBuffer();
 
 private:
@@ -343,6 +345,39 @@ void TestQtNetworkSession::redirectWithinTheServerIsFollowed() {
     QCOMPARE(outcome.result.httpStatus, std::optional<int>(200));
     QCOMPARE(outcome.result.body, QByteArray(R"({"name":"Tester"})"));
     QCOMPARE(m_server.requestsFor(QStringLiteral("v2/user/")).size(), 1);
+}
+
+void TestQtNetworkSession::redirectLoopIsTooManyRedirects_data() {
+    QTest::addColumn<QByteArray>("location");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("requests"); // what the server sees before the loop is given up
+    const QByteArray key = testKey.toUtf8();
+    QTest::newRow("to itself, relative") << "/user/?key=" + key << 302 << 1;
+    QTest::newRow("to itself, absolute")
+        << m_server.url(QStringLiteral("user/?key=") + testKey).toEncoded() << 301 << 1;
+    QTest::newRow("between two paths") << "/other/?key=" + key << 307 << 2;
+}
+
+// A server sending the request round in circles is a transport failure, not an HTTP status, and
+// every hop carries the key again, spending the game's allowance: the loop ends early.
+void TestQtNetworkSession::redirectLoopIsTooManyRedirects() {
+    QFETCH(QByteArray, location);
+    QFETCH(int, status);
+    QFETCH(int, requests);
+    m_server.setReply(QStringLiteral("user/"), LoopbackReply::redirect(location, status));
+    m_server.setReply(QStringLiteral("other/"),
+                      LoopbackReply::redirect("/user/?key=" + testKey.toUtf8(), status));
+
+    QtNetworkSession session;
+    LogCapture log;
+    const Outcome outcome = fetch(session, m_server.url(QStringLiteral("user/?key=") + testKey));
+
+    QCOMPARE(outcome.calls, 1);
+    QVERIFY(!outcome.result.ok);
+    QCOMPARE(outcome.result.errorDescription, QStringLiteral("Too many redirects"));
+    QVERIFY(outcome.result.body.isEmpty());
+    QVERIFY(!log.texts().join(QLatin1Char('\n')).contains(testKey));
+    QCOMPARE(m_server.requests().size(), requests);
 }
 
 // A 5 MB reply with its length announced lands in one buffer of that size: no regrowth on the

@@ -3,6 +3,7 @@
 #include "core/util/logging.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -21,7 +22,18 @@ struct Transfer {
     bool tooLarge = false;
     bool abandoned = false;
     bool redirectRefused = false;
+    // Where the request has been sent so far, to end a redirect loop when it comes round.
+    QList<QUrl> visited;
+    bool tooManyRedirects = false;
 };
+
+// Every hop carries the key again and spends the request allowance, so a loop ends as soon as it
+// comes round (Qt's own handling ends one with no error and a status of 100) and a chain soon.
+constexpr int maximumRedirects = 5;
+
+QUrl normalised(const QUrl &url) {
+    return url.adjusted(QUrl::NormalizePathSegments | QUrl::RemoveFragment);
+}
 
 int effectivePort(const QUrl &url) {
     const QString scheme = url.scheme().toLower();
@@ -93,6 +105,11 @@ NetworkResult resultOf(QNetworkReply *reply, const Transfer &transfer, const QUr
             QCoreApplication::translate("QtNetworkSession", "Redirect to another host refused");
         return result;
     }
+    if (transfer.tooManyRedirects || reply->error() == QNetworkReply::TooManyRedirectsError) {
+        result.errorDescription =
+            QCoreApplication::translate("QtNetworkSession", "Too many redirects");
+        return result;
+    }
     if (transfer.tooLarge) {
         result.errorDescription =
             QCoreApplication::translate("QtNetworkSession", "The reply is too large.");
@@ -100,7 +117,9 @@ NetworkResult resultOf(QNetworkReply *reply, const Transfer &transfer, const QUr
     }
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && !isTransportFailure(error)) {
+    // A 1xx status is never a final answer: Qt reports one when no reply was read at all.
+    const bool finalStatus = status.isValid() && status.toInt() >= 200;
+    if (finalStatus && !isTransportFailure(error)) {
         result.ok = true;
         result.httpStatus = status.toInt();
         result.body = transfer.body;
@@ -136,6 +155,7 @@ void QtNetworkSession::get(const NetworkRequest &request, QObject *context, Comp
 
     QNetworkRequest networkRequest(request.url);
     networkRequest.setTransferTimeout(int(request.timeout.count()));
+    networkRequest.setMaximumRedirectsAllowed(maximumRedirects + 1);
     if (request.ignoreCache) {
         networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                                     QNetworkRequest::AlwaysNetwork);
@@ -144,6 +164,7 @@ void QtNetworkSession::get(const NetworkRequest &request, QObject *context, Comp
 
     QNetworkReply *reply = m_manager->get(networkRequest);
     auto transfer = std::make_shared<Transfer>();
+    transfer->visited.append(normalised(request.url));
     const qint64 cap = m_maxBodySize;
     QPointer<QObject> receiver(context);
     const QUrl url = request.url;
@@ -161,6 +182,14 @@ void QtNetworkSession::get(const NetworkRequest &request, QObject *context, Comp
     QObject::connect(reply, &QNetworkReply::redirected, reply,
                      [reply, transfer, url](const QUrl &to) {
                          if (sameOrigin(url, to)) {
+                             const QUrl next = normalised(to);
+                             if (transfer->visited.contains(next) ||
+                                 transfer->visited.size() > maximumRedirects) {
+                                 transfer->tooManyRedirects = true;
+                                 reply->abort();
+                                 return;
+                             }
+                             transfer->visited.append(next);
                              Q_EMIT reply->redirectAllowed();
                              return;
                          }
