@@ -5,12 +5,14 @@
 #include "core/settings/settingsstore.h"
 #include "platform/keyring/secretserviceclient.h"
 #include "platform/keyring/secretservicecredentialstore.h"
+#include "platform/keyring/secretsessioncipher.h"
 
 #include "support/keyringsandbox.h"
 #include "support/logcapture.h"
 #include "support/secretprompter.h"
 
 #include <QCoreApplication>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -88,6 +90,124 @@ std::optional<CredentialWriteResult> removeEntry(CredentialStore &store) {
     return answer.result;
 }
 
+// Everything on a private bus, as raw pcap bytes from dbus-monitor.
+class BusMonitor {
+public:
+    bool start(const QString &address) {
+        m_process.start(QStringLiteral("dbus-monitor"),
+                        {QStringLiteral("--address"), address, QStringLiteral("--pcap")});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        // The bus takes the monitor's name away once it monitors.
+        return waitFor("NameLost");
+    }
+    // Everything sent before this call has reached the monitor once it returns true.
+    bool sync(const QDBusConnection &bus) {
+        const QString marker = QUuid::createUuid().toString(QUuid::Id128);
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/com/quillmere/test"),
+                                                         QStringLiteral("com.quillmere.Test"),
+                                                         QStringLiteral("Marker"));
+        signal << marker;
+        return bus.send(signal) && waitFor(marker.toLatin1());
+    }
+    QByteArray seen() const { return m_seen; }
+    ~BusMonitor() {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    bool waitFor(const QByteArray &text) {
+        return QTest::qWaitFor(
+                   [&] {
+                       m_seen += m_process.readAllStandardOutput();
+                       return m_seen.contains(text) || m_process.state() != QProcess::Running;
+                   },
+                   10000) &&
+               m_seen.contains(text);
+    }
+
+    QProcess m_process;
+    QByteArray m_seen;
+};
+
+// What the keyring holds for the entry, read over a "plain" session of the test's own.
+QByteArray storedSecret(const QDBusConnection &bus, const QString &service) {
+    const QString secrets = SecretServiceClient::serviceName;
+    const QString root = QStringLiteral("/org/freedesktop/secrets");
+    const QString serviceInterface = QStringLiteral("org.freedesktop.Secret.Service");
+    QDBusMessage open = QDBusMessage::createMethodCall(secrets, root, serviceInterface,
+                                                       QStringLiteral("OpenSession"));
+    open << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString()));
+    const QDBusMessage opened = bus.call(open, QDBus::Block, 5000);
+    if (opened.arguments().size() < 2)
+        return {};
+    const auto session = opened.arguments().at(1).value<QDBusObjectPath>();
+    QDBusMessage search = QDBusMessage::createMethodCall(secrets, root, serviceInterface,
+                                                         QStringLiteral("SearchItems"));
+    search << QVariant::fromValue(
+        SecretServiceClient::Attributes{{QStringLiteral("server"), service}});
+    const QDBusMessage found = bus.call(search, QDBus::Block, 5000);
+    if (found.arguments().isEmpty())
+        return {};
+    const auto items = qdbus_cast<QList<QDBusObjectPath>>(found.arguments().at(0));
+    if (items.size() != 1)
+        return {};
+    QDBusMessage get = QDBusMessage::createMethodCall(secrets, items.constFirst().path(),
+                                                      QStringLiteral("org.freedesktop.Secret.Item"),
+                                                      QStringLiteral("GetSecret"));
+    get << QVariant::fromValue(session);
+    const QDBusMessage got = bus.call(get, QDBus::Block, 5000);
+    if (got.arguments().isEmpty())
+        return {};
+    return qdbus_cast<SecretServiceClient::Secret>(got.arguments().at(0)).value;
+}
+
+// A keyring that knows only "plain", as some older services do, and keeps what it is given.
+class PlainOnlyKeyring final : public QDBusVirtualObject {
+public:
+    static inline const QString itemPath =
+        QStringLiteral("/org/freedesktop/secrets/collection/login/1");
+
+    QStringList algorithms;
+    QList<SecretServiceClient::Secret> received;
+    // Plain sessions to refuse before one is granted, as a busy service might.
+    int plainFailures = 0;
+
+    QString introspect(const QString &) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override {
+        const QString member = message.member();
+        const QVariantList args = message.arguments();
+        QDBusMessage reply = message.createReply();
+        if (member == QLatin1String("OpenSession")) {
+            algorithms.append(args.value(0).toString());
+            if (algorithms.constLast() != QLatin1String("plain")) {
+                reply = message.createErrorReply(QDBusError::NotSupported,
+                                                 QStringLiteral("Algorithm not supported"));
+            } else if (plainFailures > 0) {
+                --plainFailures;
+                reply = message.createErrorReply(QDBusError::Failed, QStringLiteral("Busy"));
+            } else {
+                reply << QVariant::fromValue(QDBusVariant(QString()))
+                      << QVariant::fromValue(
+                             QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/session/%1")
+                                                 .arg(algorithms.size())));
+            }
+        } else if (member == QLatin1String("CreateItem")) {
+            received.append(qdbus_cast<SecretServiceClient::Secret>(args.value(1)));
+            reply << QVariant::fromValue(QDBusObjectPath(itemPath))
+                  << QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")));
+        } else if (member == QLatin1String("GetSecret") && !received.isEmpty()) {
+            reply << QVariant::fromValue(received.constLast());
+        } else {
+            reply = message.createErrorReply(QDBusError::UnknownMethod, member);
+        }
+        connection.send(reply);
+        return true;
+    }
+};
+
 } // namespace
 
 class TestSecretService : public QObject {
@@ -116,6 +236,9 @@ private Q_SLOTS:
     void missingKeychainModuleFailsEveryJob_data();
     void missingKeychainModuleFailsEveryJob();
     void checkCommandSaysTheKeyringIsLocked();
+    void keyNeverCrossesTheBusInClear();
+    void plainOnlyWhereTheKeyringRefusesEncryption_data();
+    void plainOnlyWhereTheKeyringRefusesEncryption();
 
 private:
     std::unique_ptr<SecretServiceCredentialStore> makeStore(Prompting prompting) {
@@ -533,6 +656,98 @@ void TestSecretService::checkCommandSaysTheKeyringIsLocked() {
 
     QVERIFY(m_keyring.unlockWithPassword());
     QVERIFY(removeEntry(appStore)->ok);
+}
+
+// Watched from outside, as any process of the user could: the bus carries no byte of a key, and
+// the keyring still holds exactly what was written.
+void TestSecretService::keyNeverCrossesTheBusInClear() {
+    BusMonitor monitor;
+    QVERIFY(monitor.start(m_keyring.address()));
+    {
+        auto store = makeStore(Prompting::allowed);
+        QVERIFY(writeEntry(*store, storedKey)->ok);
+        QVERIFY(writeEntry(*store, otherKey)->ok);
+        // A new store reads through a session of its own.
+        const auto read = readEntry(*makeStore(Prompting::allowed), entry);
+        QVERIFY(read && read->status == Status::Found);
+        QVERIFY(read->value == otherKey);
+    }
+    QVERIFY(monitor.sync(m_keyring.connection()));
+    const QByteArray seen = monitor.seen();
+    // The monitor saw the store's calls...
+    QVERIFY(seen.contains(m_service.toUtf8()));
+    // ...and never a key, in any encoding D-Bus could carry it.
+    for (const QString &key : {storedKey, otherKey}) {
+        QVERIFY2(!seen.contains(key.toUtf8()), "a key crossed the bus in clear");
+        QVERIFY2(
+            !seen.contains(QByteArray(reinterpret_cast<const char *>(key.utf16()), key.size() * 2)),
+            "a key crossed the bus in clear");
+    }
+    QVERIFY(seen.contains(SecretSessionCipher::algorithm));
+    QCOMPARE(storedSecret(m_keyring.connection(), m_service), otherKey.toUtf8());
+    QVERIFY(m_log->lines(QStringLiteral("in clear")).isEmpty());
+    QVERIFY(removeEntry(*makeStore(Prompting::allowed))->ok);
+}
+
+// A service that refuses the encrypted session is asked for it once: later secrets, and later
+// sessions after a failed one, go straight to "plain", with one line in the log.
+void TestSecretService::plainOnlyWhereTheKeyringRefusesEncryption_data() {
+    QTest::addColumn<int>("plainFailures");
+    QTest::addColumn<QStringList>("algorithms");
+    const QString dh = QString::fromLatin1(SecretSessionCipher::algorithm);
+    const QString plain = QStringLiteral("plain");
+    QTest::newRow("plain granted") << 0 << QStringList{dh, plain};
+    QTest::newRow("plain refused once") << 1 << QStringList{dh, plain, plain};
+}
+
+void TestSecretService::plainOnlyWhereTheKeyringRefusesEncryption() {
+    QFETCH(int, plainFailures);
+    QFETCH(QStringList, algorithms);
+    DBusSandbox bus;
+    QString error;
+    QVERIFY2(bus.start(&error), qPrintable(error));
+    const QString sideName = QStringLiteral("plainOnlyKeyring");
+    QDBusConnection serviceSide = QDBusConnection::connectToBus(bus.address(), sideName);
+    const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(sideName); });
+    PlainOnlyKeyring keyring;
+    keyring.plainFailures = plainFailures;
+    QVERIFY(serviceSide.registerVirtualObject(QStringLiteral("/org/freedesktop/secrets"), &keyring,
+                                              QDBusConnection::SubPath));
+    QVERIFY(serviceSide.registerService(SecretServiceClient::serviceName));
+
+    SecretServiceClient client(bus.connection());
+    const QDBusObjectPath collection(QStringLiteral("/org/freedesktop/secrets/collection/login"));
+    const auto write = [&](const QString &value) {
+        auto outcome = std::make_shared<std::optional<QString>>();
+        client.createItem(collection, QStringLiteral("Quillmere"), {}, value.toUtf8(),
+                          QStringLiteral("text/plain"), true,
+                          [outcome](const QString &failure) { *outcome = failure; });
+        return outcome;
+    };
+    // Two writes at once wait for the one session being opened.
+    const auto first = write(storedKey);
+    const auto second = write(storedKey);
+    QTRY_VERIFY(first->has_value() && second->has_value());
+    QCOMPARE(first->value().isEmpty(), plainFailures == 0);
+    QCOMPARE(second->value().isEmpty(), plainFailures == 0);
+    const auto third = write(otherKey);
+    QTRY_VERIFY(third->has_value());
+    QCOMPARE(third->value(), QString());
+    std::optional<SecretServiceClient::Secret> read;
+    client.getSecret(QDBusObjectPath(PlainOnlyKeyring::itemPath),
+                     [&](const QString &failure, const SecretServiceClient::Secret &secret) {
+                         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+                         read = secret;
+                     });
+    QTRY_VERIFY(read.has_value());
+    QCOMPARE(read->value, otherKey.toUtf8());
+
+    QCOMPARE(keyring.algorithms, algorithms);
+    QCOMPARE(client.sessionAlgorithm(), QStringLiteral("plain"));
+    QCOMPARE(keyring.received.size(), plainFailures == 0 ? 3 : 1);
+    QVERIFY(keyring.received.constLast().parameters.isEmpty());
+    QCOMPARE(keyring.received.constLast().value, otherKey.toUtf8());
+    QCOMPARE(m_log->lines(QStringLiteral("in clear")).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSecretService)

@@ -73,6 +73,8 @@ SecretServiceClient::SecretServiceClient(QDBusConnection bus, QObject *parent)
         m_session = QDBusObjectPath();
         m_algorithm.clear();
         m_cipher.reset();
+        // Another service may take encrypted sessions.
+        m_encryptionRefused = false;
         const QStringList pending = m_prompts.keys();
         for (const QString &path : pending)
             finishPrompt(path, tr("the keyring service went away"), true, {});
@@ -125,7 +127,7 @@ void SecretServiceClient::withSession(std::function<void(const QString &error)> 
     if (m_sessionOpening)
         return;
     m_sessionOpening = true;
-    openSession(!m_plainOnly);
+    openSession(!m_plainOnly && !m_encryptionRefused);
 }
 
 void SecretServiceClient::openSession(bool encrypted) {
@@ -147,6 +149,8 @@ void SecretServiceClient::openSession(bool encrypted) {
     watch(m_bus.asyncCall(call), [this, cipher](const QDBusPendingCall &pending) {
         const QDBusPendingReply<QDBusVariant, QDBusObjectPath> reply(pending);
         if (cipher && reply.isError() && reply.error().type() == QDBusError::NotSupported) {
+            // Asked once per service: later sessions go straight to plain.
+            m_encryptionRefused = true;
             qCWarning(lcKeyring, "The keyring refused an encrypted session; the key will cross "
                                  "the session bus in clear");
             openSession(false);

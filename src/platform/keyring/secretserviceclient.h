@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -111,6 +112,8 @@ private:
     QDBusObjectPath m_session;
     QString m_algorithm;
     bool m_plainOnly = false;
+    // The running service answered NotSupported to the encrypted session.
+    bool m_encryptionRefused = false;
     std::shared_ptr<SecretSessionCipher> m_cipher;
     bool m_sessionOpening = false;
     QList<std::function<void(const QString &)>> m_sessionWaiters;
@@ -120,3 +123,9 @@ private:
 } // namespace quillmere
 
 Q_DECLARE_METATYPE(quillmere::SecretServiceClient::Secret)
+
+// The (oayays) struct of the Secret Service API, for callers that build or read one themselves.
+QDBusArgument &operator<<(QDBusArgument &argument,
+                          const quillmere::SecretServiceClient::Secret &secret);
+const QDBusArgument &operator>>(const QDBusArgument &argument,
+                                quillmere::SecretServiceClient::Secret &secret);
