@@ -1,3 +1,8 @@
+#include "core/api/qtwebposter.h"
+#include "core/forward/alertforwarder.h"
+#include "core/forward/forwardingsetup.h"
+#include "core/history/history.h"
+#include "core/history/memoryhistorystore.h"
 #include "core/model/preferredbrowser.h"
 #include "core/services/notificationservicestatus.h"
 #include "core/settings/apikeystore.h"
@@ -12,11 +17,13 @@
 #include "ui/screens/creditsinfo.h"
 #include "ui/screens/settingsscreen.h"
 #include "ui/style/contrast.h"
+#include "ui/widgets/divider.h"
 #include "ui/widgets/roundedpanel.h"
 #include "ui/widgets/segmentedcontrol.h"
 #include "ui/widgets/symbolbutton.h"
 #include "ui/widgets/themedlabel.h"
 #include "ui/widgets/toggleswitch.h"
+#include "ui/window/panelwindow.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -24,6 +31,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -171,6 +179,49 @@ struct Screen {
     std::unique_ptr<SettingsScreen> screen;
 };
 
+// The settings as the panel shows them: every block (history and forwarding too), at the panel's
+// width.
+struct PanelSettings {
+    PanelSettings() {
+        harness.server.setReply(QStringLiteral("user/"),
+                                LoopbackReply::fixture(QStringLiteral("user-combined-okay.json")));
+        harness.makeState();
+        history = std::make_unique<History>(historyStore, *harness.settings, harness.clock);
+        forwarder = std::make_unique<AlertForwarder>(poster, harness.clock);
+        forwarding =
+            std::make_unique<ForwardingSetup>(*forwarder, harness.keyring, *harness.settings);
+        ScreenContext context = harness.screenContext();
+        context.history = history.get();
+        context.forwarding = forwarding.get();
+        panel = std::make_unique<PanelWindow>(context, *harness.apiKeys,
+                                              [](const std::function<void()> &done) { done(); });
+        panel->setShowSettings(true);
+        panel->show();
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    QWidget *screen() const {
+        return panel->findChild<QWidget *>(QStringLiteral("settingsScreenWidget"));
+    }
+    // What the column is seen through: the panel's width, less a scroll bar when it scrolls.
+    QWidget *viewport() const {
+        return panel->findChild<QScrollArea *>(QStringLiteral("settingsScrollArea"))->viewport();
+    }
+    // Space between the widget and the left and right edges of what is seen.
+    std::pair<int, int> margins(const QWidget *widget) const {
+        const int left = widget->mapTo(viewport(), QPoint(0, 0)).x();
+        return {left, viewport()->width() - left - widget->width()};
+    }
+
+    AppStateHarness harness;
+    MemoryHistoryStore historyStore;
+    std::unique_ptr<History> history;
+    QtWebPoster poster;
+    std::unique_ptr<AlertForwarder> forwarder;
+    std::unique_ptr<ForwardingSetup> forwarding;
+    std::unique_ptr<PanelWindow> panel;
+};
+
 void clickSegment(SegmentedControl *control, int index) {
     QTest::mouseClick(control, Qt::LeftButton, {}, control->segmentRect(index).center());
 }
@@ -216,6 +267,7 @@ private Q_SLOTS:
     void versionLine_data();
     void versionLine();
     void creditsReplaceTheSettings();
+    void columnFitsThePanel();
 };
 
 void TestSettingsScreen::saveTrimsTheKeyAndFetchesAtOnce_data() {
@@ -727,6 +779,46 @@ void TestSettingsScreen::creditsReplaceTheSettings() {
     s.screen->hide();
     s.screen->show();
     QVERIFY(!s.screen->isShowingCredits());
+}
+
+void TestSettingsScreen::columnFitsThePanel() {
+    PanelSettings s;
+    QWidget *screen = s.screen();
+    QVERIFY(screen);
+    QVERIFY(screen->isVisible());
+    QCOMPARE(s.panel->width(), PanelWindow::panelWidth);
+    QVERIFY2(screen->minimumSizeHint().width() <= PanelWindow::panelWidth,
+             qPrintable(QString::number(screen->minimumSizeHint().width())));
+    // The column is as wide as what is seen of it, so its blocks keep equal space on both sides.
+    const auto dividers = screen->findChildren<Divider *>();
+    QVERIFY(!dividers.isEmpty());
+    for (const Divider *divider : dividers) {
+        if (!divider->isVisible())
+            continue;
+        const auto [left, right] = s.margins(divider);
+        QCOMPARE(right, left);
+    }
+    auto *priceAlerts =
+        screen->findChild<ToggleSwitch *>(QStringLiteral("priceAlertsToggleSwitch"));
+    QVERIFY(priceAlerts);
+    const auto [rowLeft, rowRight] = s.margins(priceAlerts->parentWidget());
+    QCOMPARE(rowLeft, 32);
+    QCOMPARE(rowRight, rowLeft);
+    QCOMPARE(s.margins(priceAlerts).second, rowRight);
+
+    // Every picker shows its longest choice whole, inside the padding; a title beside one may
+    // take two lines but is never cut.
+    for (const QComboBox *picker : screen->findChildren<QComboBox *>()) {
+        if (!picker->isVisible())
+            continue;
+        QVERIFY2(picker->width() >= picker->sizeHint().width(), qPrintable(picker->objectName()));
+        QVERIFY2(s.margins(picker).second >= 32, qPrintable(picker->objectName()));
+    }
+    for (const QLabel *label : screen->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->wordWrap())
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                     qPrintable(label->text()));
+    }
 }
 
 QTEST_MAIN(TestSettingsScreen)

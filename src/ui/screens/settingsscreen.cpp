@@ -68,6 +68,21 @@ const QList<std::pair<QString, QString>> &apiSelections() {
     return selections;
 }
 
+// The title beside a list picker. A picker is as wide as its longest choice and must show it
+// whole, so where both do not fit the panel the title takes a second line.
+ThemedLabel *pickerTitle(const QString &text) {
+    auto *title = new ThemedLabel(text, FontRole::body);
+    title->setWordWrap(true);
+    return title;
+}
+
+// A list picker in a preference row, in the segmented pickers' type size.
+QComboBox *rowPicker(QWidget *parent) {
+    auto *picker = new QComboBox(parent);
+    picker->setFont(font(FontRole::caption));
+    return picker;
+}
+
 } // namespace
 
 SettingsScreen::SettingsScreen(const ScreenContext &context, ApiKeyStore &apiKeys,
@@ -342,9 +357,9 @@ QWidget *SettingsScreen::buildPreferences() {
     });
 
     auto *browserRow = new PreferenceRow(QStringLiteral("globe"), block);
-    browserRow->addWidget(new ThemedLabel(QStringLiteral("Preferred Browser"), FontRole::body));
+    browserRow->addWidget(pickerTitle(QStringLiteral("Preferred Browser")));
     installAccessibleInterfaces(); // before the box is first read, so it keeps its name
-    m_browserPicker = new QComboBox(block);
+    m_browserPicker = rowPicker(block);
     m_browserPicker->setObjectName(QStringLiteral("preferredBrowserComboBox"));
     m_browserPicker->setAccessibleName(QStringLiteral("Preferred Browser"));
     for (auto browser : allPreferredBrowsers)
@@ -424,10 +439,15 @@ QWidget *SettingsScreen::alertSwitchRow(const AlertSwitch &entry, QWidget *paren
 }
 
 QWidget *SettingsScreen::leadWarningRow(const QString &key, const QString &title, QWidget *parent) {
-    auto *row = new PreferenceRow(QStringLiteral("clock"), parent);
-    row->addWidget(new ThemedLabel(title, FontRole::body));
-    row->addStretch(1);
-    auto *picker = new QComboBox(parent);
+    // The title is too long to share the row with its picker, so the picker goes under it.
+    auto *block = new QWidget(parent);
+    auto *layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto *row = new PreferenceRow(QStringLiteral("clock"), block);
+    row->addWidget(pickerTitle(title), 1);
+    layout->addWidget(row);
+    auto *picker = rowPicker(block);
     picker->setObjectName(key + QStringLiteral("ComboBox"));
     // A combo box reads its choice as its name; what it sets is the description.
     picker->setAccessibleName(title);
@@ -441,7 +461,7 @@ QWidget *SettingsScreen::leadWarningRow(const QString &key, const QString &title
         picker->setCurrentIndex(picker->findData(m_settings.number(key)));
     };
     show();
-    row->addWidget(picker);
+    layout->addWidget(picker, 0, Qt::AlignRight);
     connect(picker, &QComboBox::activated, this, [this, key, picker](int index) {
         m_settings.setNumber(key, picker->itemData(index).toInt());
     });
@@ -449,7 +469,7 @@ QWidget *SettingsScreen::leadWarningRow(const QString &key, const QString &title
         if (changed == key)
             show();
     });
-    return row;
+    return block;
 }
 
 QWidget *SettingsScreen::buildSupport() {
