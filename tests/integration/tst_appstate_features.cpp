@@ -5,10 +5,14 @@
 #include "core/state/updatemanager.h"
 #include "core/state/watchlist.h"
 #include "support/appstateharness.h"
+#include "support/fixtures.h"
 #include "support/userreply.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace quillmere;
 using namespace std::chrono_literals;
@@ -61,6 +65,7 @@ private Q_SLOTS:
     void quickLinksDefaultsAreStored();
     void bankInvestmentReadyIsScheduledAtMaturity();
     void leadWarningsFollowTheirSettingAndEachReply();
+    void refillRemindersFollowTheReplyAndTheirSwitches();
     void chainBonusSoonFollowsItsSwitch_data();
     void chainBonusSoonFollowsItsSwitch();
 };
@@ -557,6 +562,52 @@ void TestAppStateFeatures::leadWarningsFollowTheirSettingAndEachReply() {
     QCOMPARE(leadAlerts().size(), 1);
     h.settings->setNumber(keys::drugCooldownWarning, 0);
     QVERIFY(leadAlerts().isEmpty());
+}
+
+void TestAppStateFeatures::refillRemindersFollowTheReplyAndTheirSwitches() {
+    AppStateHarness h;
+    h.clock.set(QDateTime(QDate(2026, 3, 1), QTime(20, 15), QTimeZone::utc()));
+    const QDateTime reminder(QDate(2026, 3, 1), QTime(23, 0), QTimeZone::utc());
+    const auto reminders = [&h] {
+        QStringList found;
+        for (const auto &alert : h.notifier.pending) {
+            if (alert.identifier.startsWith(QLatin1String("refill_")))
+                found.append(alert.title);
+        }
+        return found;
+    };
+    // The real selection (the energy refill used, the nerve refill not) merged into a reply.
+    QJsonObject reply =
+        QJsonDocument::fromJson(loadFixture(QStringLiteral("user-refills.json"))).object();
+    QVERIFY(reply.contains(QStringLiteral("refills")));
+    reply.insert(QStringLiteral("player_id"), 1);
+    h.server.setReply(userPath, LoopbackReply::json(QJsonDocument(reply).toJson()));
+    h.makeState();
+    QVERIFY(h.refresh());
+    // Off by default.
+    QVERIFY(reminders().isEmpty());
+    h.settings->setFlag(keys::energyRefillAlerts, true);
+    QVERIFY(reminders().isEmpty());
+    h.settings->setFlag(keys::nerveRefillAlerts, true);
+    QCOMPARE(reminders(), QStringList{QStringLiteral("Nerve Refill Unused")});
+    const auto alert = h.notifier.pending.last();
+    QCOMPARE(alert.at, reminder);
+    QCOMPARE(pageForNotificationType(alert.type, h.site),
+             QUrl(h.config.gameSiteBase.toString() + QStringLiteral("points.php")));
+
+    // Both unused now; then a reply that does not say: nothing is left to remind of.
+    h.server.setReply(
+        userPath,
+        LoopbackReply::json(
+            R"({"player_id":1,"refills":{"energy_refill_used":false,"nerve_refill_used":false}})"));
+    QVERIFY(h.refresh());
+    QCOMPARE(reminders(), (QStringList{QStringLiteral("Nerve Refill Unused"),
+                                       QStringLiteral("Energy Refill Unused")}));
+    h.settings->setFlag(keys::nerveRefillAlerts, false);
+    QCOMPARE(reminders(), QStringList{QStringLiteral("Energy Refill Unused")});
+    h.server.setReply(userPath, LoopbackReply::json(R"({"player_id":1})"));
+    QVERIFY(h.refresh());
+    QVERIFY(reminders().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAppStateFeatures)

@@ -147,7 +147,7 @@ void TestAppStateRefresh::requestCarriesSelectionsAndEncodedKey() {
     QCOMPARE(requests.first().method, QByteArray("GET"));
     QCOMPARE(requests.first().queryItem(QStringLiteral("selections")),
              QStringLiteral("basic,bars,cooldowns,travel,profile,events,messages,money,battlestats,"
-                            "attacks,properties"));
+                            "attacks,properties,refills"));
     // '&' and '#' in a pasted key must not split the query.
     QCOMPARE(requests.first().queryItem(QStringLiteral("key")), AppStateHarness::testKey());
     QCOMPARE(h.server.requestsFor(factionPath).first().queryItem(QStringLiteral("key")),

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void timeAgo();
     void faction_data();
     void faction();
+    void refills_data();
+    void refills();
 
     void attacksFixture();
     void moneyFixtures_data();
@@ -480,6 +482,37 @@ void TestAccountDetails::moneyFixtures() {
     const AccountDetails details = extractAccountDetails(parse(body));
     QCOMPARE(details.money, expected);
     QVERIFY(!details.attacks);
+}
+
+// -1 unknown, 0 unused, 1 used.
+void TestAccountDetails::refills_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("energy");
+    QTest::addColumn<int>("nerve");
+    QTest::newRow("real reply") << loadFixture(u"user-refills.json"_s) << 1 << 0;
+    QTest::newRow("no selection") << QByteArray(R"({"player_id":1})") << -1 << -1;
+    QTest::newRow("flat members are not the selection")
+        << QByteArray(R"({"energy_refill_used":false,"nerve_refill_used":false})") << -1 << -1;
+    QTest::newRow("not an object") << QByteArray(R"({"refills":[false,false]})") << -1 << -1;
+    QTest::newRow("one missing") << QByteArray(R"({"refills":{"nerve_refill_used":true}})") << -1
+                                 << 1;
+    QTest::newRow("numbers and text are no answer")
+        << QByteArray(R"({"refills":{"energy_refill_used":0,"nerve_refill_used":"false"}})") << -1
+        << -1;
+    QTest::newRow("null") << QByteArray(R"({"refills":{"energy_refill_used":null,)"
+                                        R"("nerve_refill_used":false}})")
+                          << -1 << 0;
+}
+
+void TestAccountDetails::refills() {
+    QFETCH(QByteArray, reply);
+    QFETCH(int, energy);
+    QFETCH(int, nerve);
+    QVERIFY(!reply.isEmpty());
+    const Refills read = extractAccountDetails(parse(reply)).refills;
+    const auto code = [](std::optional<bool> used) { return used ? int(*used) : -1; };
+    QCOMPARE(code(read.energyUsed), energy);
+    QCOMPARE(code(read.nerveUsed), nerve);
 }
 
 void TestAccountDetails::battleStatsFixture() {

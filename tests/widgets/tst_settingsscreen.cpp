@@ -661,7 +661,8 @@ void TestSettingsScreen::disclosureStartsCollapsed() {
     QCOMPARE(selections, QStringList({QStringLiteral("basic"), QStringLiteral("bars"),
                                       QStringLiteral("cooldowns"), QStringLiteral("travel"),
                                       QStringLiteral("profile"), QStringLiteral("events"),
-                                      QStringLiteral("messages"), QStringLiteral("market")}));
+                                      QStringLiteral("messages"), QStringLiteral("market"),
+                                      QStringLiteral("refills")}));
     s.click(QStringLiteral("apiUsageDisclosureButton"));
     QVERIFY(!s.visible(QStringLiteral("apiUsageContentWidget")));
 }

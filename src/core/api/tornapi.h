@@ -17,7 +17,7 @@ namespace TornAPI {
 
 inline const QString userSelections =
     QStringLiteral("basic,bars,cooldowns,travel,profile,events,messages,money,battlestats,attacks,"
-                   "properties");
+                   "properties,refills");
 
 std::optional<QUrl> url(const QUrl &apiBase, const QString &apiKey);
 std::optional<QUrl> factionURL(const QUrl &apiBase, const QString &apiKey);

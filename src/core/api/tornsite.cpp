@@ -72,6 +72,10 @@ std::optional<QUrl> TornSite::pointsMarket() const {
     return page(QStringLiteral("pmarket.php"));
 }
 
+std::optional<QUrl> TornSite::points() const {
+    return page(QStringLiteral("points.php"));
+}
+
 std::optional<QUrl> TornSite::apiKeyPreferences() const {
     return page(QStringLiteral("preferences.php#tab=api"));
 }

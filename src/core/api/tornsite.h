@@ -33,6 +33,8 @@ public:
     std::optional<QUrl> bank() const;
     std::optional<QUrl> itemMarket() const;
     std::optional<QUrl> pointsMarket() const;
+    // Where the points are spent, refills among them.
+    std::optional<QUrl> points() const;
     std::optional<QUrl> apiKeyPreferences() const;
     std::optional<QUrl> apiDocumentation() const;
 

@@ -197,6 +197,13 @@ AccountDetails extractAccountDetails(const QJsonObject &reply) {
 
     details.attacks = attacksFrom(reply.value("attacks"_L1));
     details.factionId = integer(reply.value("faction"_L1).toObject().value("faction_id"_L1));
+    // Only a real true or false counts: anything else leaves the refill unknown.
+    const QJsonObject refills = reply.value("refills"_L1).toObject();
+    const auto used = [&refills](QLatin1String name) -> std::optional<bool> {
+        const QJsonValue value = refills.value(name);
+        return value.isBool() ? std::optional<bool>(value.toBool()) : std::nullopt;
+    };
+    details.refills = {used("energy_refill_used"_L1), used("nerve_refill_used"_L1)};
     return details;
 }
 

@@ -99,6 +99,13 @@ struct FactionData {
     bool operator==(const FactionData &) const = default;
 };
 
+// Whether today's refills were used; each absent when the reply did not say.
+struct Refills {
+    std::optional<bool> energyUsed;
+    std::optional<bool> nerveUsed;
+    bool operator==(const Refills &) const = default;
+};
+
 // The account details read from the untyped user reply.
 struct AccountDetails {
     std::optional<MoneyData> money;
@@ -109,6 +116,7 @@ struct AccountDetails {
     // The profile's faction: 0 for a player outside any faction, absent when the reply does
     // not say.
     std::optional<qint64> factionId;
+    Refills refills;
 };
 
 // Money and stats are always built, missing members reading as 0.

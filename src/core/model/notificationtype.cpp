@@ -39,6 +39,10 @@ QString toString(NotificationType type) {
         return QStringLiteral("cooldownEnding");
     case NotificationType::releaseSoon:
         return QStringLiteral("releaseSoon");
+    case NotificationType::energyRefillUnused:
+        return QStringLiteral("energyRefillUnused");
+    case NotificationType::nerveRefillUnused:
+        return QStringLiteral("nerveRefillUnused");
     }
     return {};
 }
@@ -74,6 +78,9 @@ QUrl pageForNotificationType(NotificationType type, const TornSite &site) {
             return site.hospital();
         case NotificationType::bankInvestmentReady:
             return site.bank();
+        case NotificationType::energyRefillUnused:
+        case NotificationType::nerveRefillUnused:
+            return site.points();
         }
         return site.home();
     };

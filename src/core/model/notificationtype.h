@@ -29,6 +29,8 @@ enum class NotificationType {
     bankInvestmentReady,
     cooldownEnding,
     releaseSoon,
+    energyRefillUnused,
+    nerveRefillUnused,
 };
 
 inline constexpr std::array allNotificationTypes{
@@ -48,6 +50,8 @@ inline constexpr std::array allNotificationTypes{
     NotificationType::bankInvestmentReady,
     NotificationType::cooldownEnding,
     NotificationType::releaseSoon,
+    NotificationType::energyRefillUnused,
+    NotificationType::nerveRefillUnused,
 };
 
 QString toString(NotificationType type);

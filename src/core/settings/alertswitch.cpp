@@ -10,6 +10,10 @@ const QList<AlertSwitch> &alertSwitches() {
          QStringLiteral("Chain Bonus Soon")},
         {NotificationType::bankInvestmentReady, keys::bankInvestmentAlerts,
          QStringLiteral("Bank Investment Ready")},
+        {NotificationType::energyRefillUnused, keys::energyRefillAlerts,
+         QStringLiteral("Energy Refill Reminder")},
+        {NotificationType::nerveRefillUnused, keys::nerveRefillAlerts,
+         QStringLiteral("Nerve Refill Reminder")},
     };
     return switches;
 }

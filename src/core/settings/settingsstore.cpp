@@ -104,6 +104,8 @@ const QList<SettingKey> &SettingsStore::keyTable() {
         plain(keys::medicalCooldownWarning, 0, 0, 15),
         plain(keys::boosterCooldownWarning, 0, 0, 15),
         plain(keys::releaseWarning, 0, 0, 15),
+        plain(keys::energyRefillAlerts, false),
+        plain(keys::nerveRefillAlerts, false),
         documentIn(keys::notificationRules, "notification-rules.json",
                    SettingsStore::tr("notification rules")),
         documentIn(keys::travelNotificationSettings, "travel-alerts.json",

@@ -37,6 +37,8 @@ inline const QString drugCooldownWarning = QStringLiteral("drugCooldownWarning")
 inline const QString medicalCooldownWarning = QStringLiteral("medicalCooldownWarning");
 inline const QString boosterCooldownWarning = QStringLiteral("boosterCooldownWarning");
 inline const QString releaseWarning = QStringLiteral("releaseWarning");
+inline const QString energyRefillAlerts = QStringLiteral("energyRefillAlerts");
+inline const QString nerveRefillAlerts = QStringLiteral("nerveRefillAlerts");
 } // namespace keys
 
 // One row per persisted value. A plain value lives in the INI file, with its default and, for a

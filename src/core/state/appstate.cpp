@@ -12,6 +12,7 @@
 #include "core/state/leadwarnings.h"
 #include "core/state/notificationsettings.h"
 #include "core/state/pricealertrounds.h"
+#include "core/state/refillreminders.h"
 #include "core/state/replyalertplan.h"
 #include "core/state/shortcutsmanager.h"
 #include "core/state/snoozepolicy.h"
@@ -65,9 +66,10 @@ AppState::AppState(const AppServices &services, AppParts &parts, QObject *parent
 
     // A switched alert is withdrawn or planned as soon as its switch moves.
     connect(&m_services.settings, &SettingsStore::valueChanged, this, [this](const QString &key) {
-        static const QStringList planned{keys::bankInvestmentAlerts, keys::drugCooldownWarning,
+        static const QStringList planned{keys::bankInvestmentAlerts,   keys::drugCooldownWarning,
                                          keys::medicalCooldownWarning, keys::boosterCooldownWarning,
-                                         keys::releaseWarning};
+                                         keys::releaseWarning,         keys::energyRefillAlerts,
+                                         keys::nerveRefillAlerts};
         if (planned.contains(key) && m_planReceivedAt.isValid())
             planAlerts();
     });
@@ -257,6 +259,7 @@ void AppState::applyAccountDetails(const AccountDetails &details) {
         m_battleStats = details.stats;
         Q_EMIT battleStatsChanged();
     }
+    m_refills = details.refills;
     if (details.attacks && m_recentAttacks != details.attacks) {
         m_recentAttacks = details.attacks;
         Q_EMIT recentAttacksChanged();
@@ -301,7 +304,13 @@ void AppState::planAlerts() {
                                         settings.number(keys::releaseWarning)};
         wanted.append(planLeadWarnings(*m_data, leads, m_planReceivedAt, now));
     }
-    m_timedAlerts->apply(QStringList{bankInvestmentIdentifier} + leadWarningIdentifiers(), wanted);
+    const RefillReminderSettings refills{
+        alertAllowed(m_services.settings, NotificationType::energyRefillUnused),
+        alertAllowed(m_services.settings, NotificationType::nerveRefillUnused)};
+    wanted.append(planRefillReminders(m_refills, refills, now));
+    m_timedAlerts->apply(QStringList{bankInvestmentIdentifier} + leadWarningIdentifiers() +
+                             refillReminderIdentifiers(),
+                         wanted);
 }
 
 void AppState::scheduleTravelNotifications(const Travel &travel) {

@@ -152,6 +152,7 @@ private:
     std::optional<MoneyData> m_moneyData;
     std::optional<BattleStats> m_battleStats;
     std::optional<QList<AttackResult>> m_recentAttacks;
+    Refills m_refills;
     std::optional<FactionData> m_factionData;
     bool m_outsideFaction = false;
     QDateTime m_factionFetchTime;

@@ -64,6 +64,7 @@ const QList<std::pair<QString, QString>> &apiSelections() {
         {QStringLiteral("events"), QStringLiteral("Recent events feed")},
         {QStringLiteral("messages"), QStringLiteral("Unread message count")},
         {QStringLiteral("market"), QStringLiteral("Item watchlist prices")},
+        {QStringLiteral("refills"), QStringLiteral("Energy and nerve refill reminders")},
     };
     return selections;
 }
