@@ -1,8 +1,8 @@
 // The pending-alerts file as the scheduler loads it at start. What it keeps must be sorted,
 // in the future, unique by identifier, and read back the same from the file it rewrites.
-#include "core/util/clock.h"
+#include "core/model/pendingalert.h"
+#include "core/util/privatefiles.h"
 #include "fuzzcheck.h"
-#include "platform/notify/alertscheduler.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,16 +12,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <optional>
 
 using namespace quillmere;
 
 namespace {
 
-class FixedClock final : public Clock {
-public:
-    QDateTime now() const override { return QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC); }
-};
+const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
 
 struct Environment {
     int argc = 1;
@@ -32,7 +29,6 @@ struct Environment {
     QTemporaryDir dir{QDir(QStringLiteral("/dev/shm")).exists()
                           ? QStringLiteral("/dev/shm/quillmere-fuzz-XXXXXX")
                           : QDir::tempPath() + QStringLiteral("/quillmere-fuzz-XXXXXX")};
-    FixedClock clock;
 };
 
 Environment *environment = nullptr;
@@ -51,24 +47,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
-    QList<PendingAlert> kept;
-    {
-        const AlertScheduler scheduler(environment->clock, path);
-        kept = scheduler.pending();
-        const QDateTime now = environment->clock.now();
-        QSet<QString> identifiers;
-        for (qsizetype i = 0; i < kept.size(); ++i) {
-            FUZZ_CHECK(kept[i].at > now);
-            FUZZ_CHECK(!identifiers.contains(kept[i].identifier));
-            identifiers.insert(kept[i].identifier);
-            if (i > 0)
-                FUZZ_CHECK(kept[i - 1].at <= kept[i].at);
-        }
-        for (const PendingAlert &alert : kept)
-            FUZZ_CHECK(PendingAlert::fromJson(alert.toJson()) == alert);
+    QString reason;
+    const std::optional<QJsonObject> stored = privatefiles::readJsonObject(path, &reason);
+    if (!stored)
+        return 0;
+    const DecodedPendingAlerts decoded = decodePendingAlerts(*stored, now);
+    // A malformed alert is always one left out.
+    FUZZ_CHECK(!decoded.garbled || decoded.dropped);
+    const QList<PendingAlert> &kept = decoded.alerts;
+    QSet<QString> identifiers;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        FUZZ_CHECK(kept[i].at > now);
+        FUZZ_CHECK(!identifiers.contains(kept[i].identifier));
+        identifiers.insert(kept[i].identifier);
+        if (i > 0)
+            FUZZ_CHECK(!firesBefore(kept[i], kept[i - 1]));
     }
-    const AlertScheduler reloaded(environment->clock, path);
-    if (reloaded.loadError().isEmpty())
-        FUZZ_CHECK(reloaded.pending() == kept);
+    for (const PendingAlert &alert : kept)
+        FUZZ_CHECK(PendingAlert::fromJson(alert.toJson()) == alert);
+    // What the scheduler writes back reads back the same, with nothing left to drop.
+    FUZZ_CHECK(privatefiles::writeFile(path, encodePendingAlerts(kept), &reason));
+    const std::optional<QJsonObject> rewritten = privatefiles::readJsonObject(path, &reason);
+    FUZZ_CHECK(rewritten.has_value());
+    const DecodedPendingAlerts again = decodePendingAlerts(*rewritten, now);
+    FUZZ_CHECK(again.alerts == kept);
+    FUZZ_CHECK(!again.dropped && !again.garbled);
     return 0;
 }

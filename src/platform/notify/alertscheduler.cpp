@@ -6,23 +6,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
 
 namespace quillmere {
-
-namespace {
-
-bool earlier(const PendingAlert &a, const PendingAlert &b) {
-    if (a.at != b.at)
-        return a.at < b.at;
-    return a.identifier < b.identifier;
-}
-
-} // namespace
 
 AlertScheduler::AlertScheduler(const Clock &clock, QString filePath, QObject *parent)
     : QObject(parent)
@@ -48,24 +36,11 @@ void AlertScheduler::load() {
             keepDamagedCopy();
         return;
     }
-    const QDateTime now = m_clock.now();
-    bool dropped = false;
-    bool garbled = false;
-    const QJsonArray alerts = stored->value(QStringLiteral("alerts")).toArray();
-    for (const QJsonValue &value : alerts) {
-        const std::optional<PendingAlert> alert = PendingAlert::fromJson(value.toObject());
-        garbled = garbled || !alert;
-        if (!alert || alert->at <= now) {
-            dropped = true;
-            continue;
-        }
-        m_alerts.removeIf([&](const PendingAlert &a) { return a.identifier == alert->identifier; });
-        m_alerts.append(*alert);
-    }
-    std::sort(m_alerts.begin(), m_alerts.end(), earlier);
-    if (garbled)
+    const DecodedPendingAlerts decoded = decodePendingAlerts(*stored, m_clock.now());
+    m_alerts = decoded.alerts;
+    if (decoded.garbled)
         keepDamagedCopy();
-    if (dropped) {
+    if (decoded.dropped) {
         QString ignored;
         save(&ignored);
     }
@@ -84,13 +59,8 @@ void AlertScheduler::keepDamagedCopy() const {
 }
 
 bool AlertScheduler::save(QString *error) const {
-    QJsonArray alerts;
-    for (const PendingAlert &alert : m_alerts)
-        alerts.append(alert.toJson());
     QString reason;
-    if (privatefiles::writeFile(
-            m_filePath, QJsonDocument(QJsonObject{{QStringLiteral("alerts"), alerts}}).toJson(),
-            &reason))
+    if (privatefiles::writeFile(m_filePath, encodePendingAlerts(m_alerts), &reason))
         return true;
     *error = m_filePath + QStringLiteral(": ") + reason;
     return false;
@@ -104,7 +74,7 @@ bool AlertScheduler::schedule(const PendingAlert &alert, QString *error) {
     PendingAlert entry = alert;
     entry.at = QDateTime::fromSecsSinceEpoch(alert.at.toSecsSinceEpoch(), Qt::UTC);
     m_alerts.removeIf([&](const PendingAlert &a) { return a.identifier == entry.identifier; });
-    m_alerts.insert(std::upper_bound(m_alerts.begin(), m_alerts.end(), entry, earlier), entry);
+    m_alerts.insert(std::upper_bound(m_alerts.begin(), m_alerts.end(), entry, firesBefore), entry);
     rearm();
     return save(error);
 }

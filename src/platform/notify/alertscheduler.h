@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/model/pendingalert.h"
 #include "platform/notify/clockchangewatcher.h"
-#include "platform/notify/pendingalert.h"
 
 #include <QList>
 #include <QObject>

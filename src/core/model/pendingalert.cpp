@@ -1,6 +1,10 @@
-#include "platform/notify/pendingalert.h"
+#include "core/model/pendingalert.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
+
+#include <algorithm>
 
 namespace quillmere {
 
@@ -30,6 +34,37 @@ std::optional<PendingAlert> PendingAlert::fromJson(const QJsonObject &object) {
         return std::nullopt;
     return PendingAlert{identifier.toString(), title.toString(), body.toString(), *kind,
                         instant.toUTC()};
+}
+
+bool firesBefore(const PendingAlert &a, const PendingAlert &b) {
+    if (a.at != b.at)
+        return a.at < b.at;
+    return a.identifier < b.identifier;
+}
+
+QByteArray encodePendingAlerts(const QList<PendingAlert> &alerts) {
+    QJsonArray list;
+    for (const PendingAlert &alert : alerts)
+        list.append(alert.toJson());
+    return QJsonDocument(QJsonObject{{QStringLiteral("alerts"), list}}).toJson();
+}
+
+DecodedPendingAlerts decodePendingAlerts(const QJsonObject &stored, const QDateTime &now) {
+    DecodedPendingAlerts decoded;
+    const QJsonArray list = stored.value(QStringLiteral("alerts")).toArray();
+    for (const QJsonValue &value : list) {
+        const std::optional<PendingAlert> alert = PendingAlert::fromJson(value.toObject());
+        decoded.garbled = decoded.garbled || !alert;
+        if (!alert || alert->at <= now) {
+            decoded.dropped = true;
+            continue;
+        }
+        decoded.alerts.removeIf(
+            [&](const PendingAlert &a) { return a.identifier == alert->identifier; });
+        decoded.alerts.append(*alert);
+    }
+    std::sort(decoded.alerts.begin(), decoded.alerts.end(), firesBefore);
+    return decoded;
 }
 
 } // namespace quillmere
