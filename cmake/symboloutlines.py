@@ -1,14 +1,17 @@
-"""Writes the outlines of the symbol table's tray glyphs (entries marked inTray) as C++ data, so
+"""Writes the outlines of the symbol table's tray glyphs (entries marked tray) as C++ data, so
 the tray icon is drawn without loading a font.
 
 Usage: symboloutlines.py FONT TABLE OUTPUT
 Coordinates are in half font units (implied on-curve points fall halfway between two others),
 y pointing down from the baseline as QPainterPath::addText places a glyph."""
-import re
 import sys
 
 from fontTools.pens.basePen import BasePen
 from fontTools.ttLib import TTFont
+
+# No bytecode beside the sources: the tree stays as checked out.
+sys.dont_write_bytecode = True
+import symboltable  # noqa: E402
 
 
 class StepPen(BasePen):
@@ -41,10 +44,8 @@ class StepPen(BasePen):
 
 def main():
     font_path, table_path, output_path = sys.argv[1:4]
-    with open(table_path, encoding="utf-8") as table:
-        codes = sorted({int(code, 16) for code in
-                        re.findall(r'SymbolEntry\{"[^"]*",\s*0x([0-9A-Fa-f]+),\s*(?:true|false),\s*true\}',
-                                   table.read())})
+    codes = sorted({symbol.code_point for symbol in symboltable.read(table_path)
+                    if symbol.in_tray})
     if not codes:
         sys.exit("no tray symbols found in " + table_path)
     font = TTFont(font_path)
