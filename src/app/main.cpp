@@ -4,6 +4,7 @@
 #include "app/processhardening.h"
 #include "app/statuscommand.h"
 #include "app/threadcaches.h"
+#include "core/util/buildinfo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

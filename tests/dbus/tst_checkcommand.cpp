@@ -1,5 +1,6 @@
 // `quillmere --check --json` as a user runs it: the real binary, its own settings folder, the
 // session's keyring, and a loopback server standing in for the game API.
+#include "core/util/buildinfo.h"
 #include "support/fixtures.h"
 #include "support/loopbackserver.h"
 

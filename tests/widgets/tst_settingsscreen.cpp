@@ -9,6 +9,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/state/appparts.h"
 #include "core/state/appstate.h"
+#include "core/util/buildinfo.h"
 #include "platform/autostart/xdgautostart.h"
 #include "support/appstateharness.h"
 #include "support/fakecredentialstore.h"

@@ -21,6 +21,7 @@
 #include "core/state/travelcountdown.h"
 #include "core/state/updatemanager.h"
 #include "core/state/watchlist.h"
+#include "core/util/buildinfo.h"
 #include "core/util/clock.h"
 #include "core/util/logging.h"
 

@@ -1,5 +1,6 @@
 #include "platform/keyring/keychainfallback.h"
 
+#include "core/util/buildinfo.h"
 #include "core/util/logging.h"
 
 #include <QCoreApplication>

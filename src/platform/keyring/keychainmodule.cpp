@@ -1,5 +1,6 @@
 // The QtKeychain module's entry points, opened by keychainfallback.cpp. Only these two names
 // are exported; the version keeps a module from another build from being used.
+#include "core/util/buildinfo.h"
 #include "platform/keyring/qtkeychaincredentialstore.h"
 
 #include <QtGlobal>

@@ -1,5 +1,7 @@
 #include "platform/sound/canberrasoundplayer.h"
 
+#include "core/util/buildinfo.h"
+
 #include <QLibrary>
 #include <QLoggingCategory>
 

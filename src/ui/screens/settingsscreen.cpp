@@ -11,6 +11,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
 #include "core/state/leadwarnings.h"
+#include "core/util/buildinfo.h"
 #include "core/util/enumtext.h"
 #include "ui/screens/creditsinfo.h"
 #include "ui/screens/creditsscreen.h"
