@@ -1,5 +1,6 @@
 #include "app/desktopservices.h"
 
+#include "app/allocatorpolicy.h"
 #include "core/state/refreshcycle.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,8 @@ DesktopServices::DesktopServices(AppConfig config)
     , m_parts(m_services)
     , m_state(m_services, m_parts)
     , m_sleep(QDBusConnection::systemBus())
-    , m_historyStore(SqliteHistoryStore::defaultFilePath())
+    , m_historyStore(SqliteHistoryStore::defaultFilePath(), SqliteHistoryStore::Access::readWrite,
+                     AllocatorPolicy::returnFreedMemory)
     , m_history(std::make_unique<History>(m_historyStore, m_user.settings, m_user.clock))
     , m_forwarder(m_poster, m_user.clock)
     , m_forwarding(m_forwarder, *m_user.keyring, m_user.settings)
@@ -31,6 +33,7 @@ DesktopServices::DesktopServices(AppConfig config)
     QObject::connect(&m_sleep, &SleepWatcher::resumed, &m_notifier, &DBusNotifier::replanAlerts);
     QObject::connect(&m_sleep, &SleepWatcher::resumed, &m_state, &AppState::refreshNow);
     m_parts.refresh.setNetworkAvailability(&m_reachability);
+    m_parts.refresh.setReturnFreedMemory(AllocatorPolicy::returnFreedMemory);
     m_history->follow(m_state);
     // Every notification shown on the desktop may also go to the phone; the forwarder decides.
     QObject::connect(

@@ -1,3 +1,4 @@
+#include "app/allocatorpolicy.h"
 #include "app/checkcommand.h"
 #include "app/guiapp.h"
 #include "app/historycommand.h"
@@ -10,8 +11,6 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QLoggingCategory>
-
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -150,12 +149,7 @@ int main(int argc, char **argv) {
         std::fputs("quillmere: could not keep other programs out of this process's memory\n",
                    stderr);
 #endif
-    // glibc gives each thread that allocates its own arena, and what the network and parse
-    // threads free there stays out of the GUI thread's reach all day: one arena serves us all.
-    // A fixed mmap threshold keeps reply-sized buffers out of the heap, where freeing one would
-    // otherwise leave a hole and raise the threshold for good.
-    mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    quillmere::AllocatorPolicy::applyAtStart();
     QCoreApplication::setApplicationName(QStringLiteral("quillmere"));
     QCoreApplication::setOrganizationName(QStringLiteral("quillmere"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));

@@ -1,5 +1,7 @@
 #include "app/demo/demoservices.h"
 
+#include "app/allocatorpolicy.h"
+
 #include <QDBusConnection>
 #include <QFile>
 
@@ -62,6 +64,7 @@ DemoServices::DemoServices(const Clock *clock)
                                                            m_browser, m_loginItem, demoConfig()});
     m_parts = std::make_unique<AppParts>(*m_services);
     m_state = std::make_unique<AppState>(*m_services, *m_parts);
+    m_parts->refresh.setReturnFreedMemory(AllocatorPolicy::returnFreedMemory);
     seedHistory(m_historyStore, m_clock.now());
     m_history = std::make_unique<History>(m_historyStore, m_settings, m_clock);
     m_history->follow(*m_state);

@@ -14,23 +14,12 @@
 
 #include <algorithm>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace quillmere {
 
 namespace {
 
-// Once a poll has settled (its objects deleted, the screens repainted), what it freed goes back
-// to the system: the parse leaves free pages all over the heap that the allocator would keep.
+// A poll has settled once its objects are deleted and the screens repainted.
 constexpr std::chrono::seconds settleTime{1};
-
-void returnFreedMemory() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
 
 constexpr std::chrono::milliseconds minimumLoadingTime{500};
 constexpr std::chrono::milliseconds longestBackoff{std::chrono::minutes(10)};
@@ -64,7 +53,10 @@ RefreshCycle::RefreshCycle(KeyedRequests &session, ApiKeyStore &keys, const Cloc
     m_settleTimer.setSingleShot(true);
     m_settleTimer.setTimerType(Qt::VeryCoarseTimer);
     m_settleTimer.setInterval(settleTime);
-    connect(&m_settleTimer, &QTimer::timeout, this, [] { returnFreedMemory(); });
+    connect(&m_settleTimer, &QTimer::timeout, this, [this] {
+        if (m_returnFreedMemory)
+            m_returnFreedMemory();
+    });
     connect(&m_pollTimer, &QTimer::timeout, this, &RefreshCycle::pollTick);
     connect(&m_keys, &ApiKeyStore::apiKeyChanged, this, &RefreshCycle::keyChanged);
     m_loadingDelay = timerDelay(*this);
@@ -406,7 +398,8 @@ void RefreshCycle::finishFetch(const QDateTime &start) {
             return;
         if (--self->m_inFlight == 0) {
             Q_EMIT self->loadingChanged(false);
-            self->m_settleTimer.start();
+            if (self->m_returnFreedMemory)
+                self->m_settleTimer.start();
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include "core/model/accountdetails.h"
 #include "core/model/tornresponse.h"
+#include "core/services/freedmemory.h"
 #include "core/services/networkavailability.h"
 #include "core/services/networksession.h"
 #include "core/settings/refreshinterval.h"
@@ -79,6 +80,8 @@ public:
     // While it knows the network is down, timed polls are skipped (no error for each); when the
     // network comes back a poll runs at once.
     void setNetworkAvailability(NetworkAvailability *availability);
+    // Called once each poll has settled, so what it freed can go back to the system.
+    void setReturnFreedMemory(ReturnFreedMemory hook) { m_returnFreedMemory = std::move(hook); }
 
     // Restarts the polling timer with this period and fetches at once.
     void startPolling(int intervalSeconds);
@@ -171,6 +174,7 @@ private:
     // borrows for painting: a long parse must never hold up a paint.
     QThreadPool m_parsePool;
     QTimer m_settleTimer;
+    ReturnFreedMemory m_returnFreedMemory;
     Delay m_loadingDelay;
 };
 

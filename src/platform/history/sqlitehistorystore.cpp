@@ -136,9 +136,10 @@ public:
     sqlite3 *db = nullptr;
 };
 
-SqliteHistoryStore::SqliteHistoryStore(QString filePath, Access access)
+SqliteHistoryStore::SqliteHistoryStore(QString filePath, Access access, ReturnFreedMemory afterUse)
     : m_filePath(std::move(filePath))
-    , m_access(access) {}
+    , m_access(access)
+    , m_afterUse(std::move(afterUse)) {}
 
 QString SqliteHistoryStore::defaultFilePath() {
     return stateFolder() + QStringLiteral("/history.sqlite");
@@ -262,6 +263,11 @@ void SqliteHistoryStore::keepDamagedAside() {
 template <typename Work>
 SqliteHistoryStore::Outcome SqliteHistoryStore::run(bool write, Work &&work) {
     m_lastError.clear();
+    // Declared first, so it runs once the library below is closed.
+    const auto returnMemory = qScopeGuard([this] {
+        if (m_afterUse)
+            m_afterUse();
+    });
     const std::unique_ptr<SqliteLibrary> library = SqliteLibrary::open();
     if (!library) {
         m_lastError = QStringLiteral("the SQLite library (libsqlite3) cannot be opened");

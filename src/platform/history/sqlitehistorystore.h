@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/freedmemory.h"
 #include "core/services/historystore.h"
 
 #include <QString>
@@ -22,7 +23,10 @@ public:
     // running app.
     enum class Access { readWrite, readOnly };
 
-    explicit SqliteHistoryStore(QString filePath, Access access = Access::readWrite);
+    // `afterUse` runs once each call has closed the file and the library, whose allocations lie
+    // scattered in the heap by then.
+    explicit SqliteHistoryStore(QString filePath, Access access = Access::readWrite,
+                                ReturnFreedMemory afterUse = {});
 
     // $XDG_STATE_HOME/quillmere/history.sqlite
     static QString defaultFilePath();
@@ -54,6 +58,7 @@ private:
 
     QString m_filePath;
     Access m_access;
+    ReturnFreedMemory m_afterUse;
     // The library, while a call runs.
     const SqliteLibrary *m_api = nullptr;
     bool m_checked = false;

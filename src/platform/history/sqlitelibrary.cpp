@@ -2,8 +2,6 @@
 
 #include <QLibrary>
 
-#include <malloc.h>
-
 namespace quillmere {
 
 std::unique_ptr<SqliteLibrary> SqliteLibrary::open() {
@@ -39,8 +37,6 @@ std::unique_ptr<SqliteLibrary> SqliteLibrary::open() {
 SqliteLibrary::~SqliteLibrary() {
     if (m_library)
         m_library->unload();
-    // What the connection freed lies scattered in the heap; give those pages back.
-    malloc_trim(0);
 }
 
 } // namespace quillmere
