@@ -12,6 +12,8 @@
 #include "support/secretprompter.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QEventLoop>
