@@ -2,9 +2,11 @@
 #include "core/state/appstate.h"
 #include "support/appstateharness.h"
 #include "support/fakecredentialstore.h"
+#include "support/userreply.h"
 #include "ui/screens/feedbackpromptview.h"
 #include "ui/screens/settingsscreen.h"
 #include "ui/style/appearance.h"
+#include "ui/widgets/clampedlabel.h"
 #include "ui/widgets/overlaybackdrop.h"
 #include "ui/widgets/pagestack.h"
 #include "ui/widgets/symbolbutton.h"
@@ -12,10 +14,15 @@
 #include "ui/window/panelwindow.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QJsonObject>
 #include <QLocale>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -92,6 +99,26 @@ struct Panel {
     std::unique_ptr<PanelWindow> window;
 };
 
+// A reply with five events of `text` (and a digit), all half a minute old.
+QByteArray fiveEvents(const QString &text, const QDateTime &now) {
+    QJsonObject events;
+    for (int i = 0; i < 5; ++i) {
+        events.insert(QStringLiteral("ev%1").arg(i),
+                      QJsonObject{{QStringLiteral("timestamp"), now.toSecsSinceEpoch() - 30},
+                                  {QStringLiteral("event"), text + QString::number(i)},
+                                  {QStringLiteral("seen"), 0}});
+    }
+    return UserReply::combined().set(QStringLiteral("events"), events).bytes();
+}
+
+// Lays out what is pending, as the event loop would before painting.
+void settle() {
+    for (int pass = 0; pass < 4; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
 QString tabButtonName(AppTab tab) {
     return toString(tab).toLower() + QStringLiteral("TabButton");
 }
@@ -141,6 +168,8 @@ private Q_SLOTS:
     void popupPosition_data();
     void popupPosition();
     void heightFollowsContentUpToScreen();
+    void heightFollowsContentThatArrivesWhileOpen_data();
+    void heightFollowsContentThatArrivesWhileOpen();
     void quitAsksToQuit();
 };
 
@@ -682,6 +711,78 @@ void TestPanelWindow::heightFollowsContentUpToScreen() {
 
     QTest::mouseClick(p.button(QStringLiteral("settingsButton")), Qt::LeftButton);
     QTRY_COMPARE(p.window->height(), tabsHeight);
+}
+
+void TestPanelWindow::heightFollowsContentThatArrivesWhileOpen_data() {
+    QTest::addColumn<bool>("keyReadFirst");
+    QTest::newRow("key read before opening") << true;
+    QTest::newRow("key read while open") << false;
+}
+
+void TestPanelWindow::heightFollowsContentThatArrivesWhileOpen() {
+    QFETCH(bool, keyReadFirst);
+    // Event texts that fill one line of the events card, and so take two while a scroll bar
+    // narrows the column: the first reply comes into a short panel, which scrolls until it has
+    // grown.
+    int lineWidth = 0;
+    QFont lineFont;
+    {
+        Panel sizing;
+        sizing.harness.server.setReply(
+            QStringLiteral("user/"),
+            LoopbackReply::json(fiveEvents(QStringLiteral("x"), sizing.harness.clock.now())));
+        QVERIFY(sizing.showAndLoad());
+        settle();
+        const auto *line = sizing.window->findChild<ClampedLabel *>();
+        QVERIFY(line);
+        lineWidth = line->width();
+        lineFont = line->font();
+    }
+    const int scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QString text = QStringLiteral("Someone attacked you and lost ");
+    while (ClampedLabel::wrappedLineCount(text + QStringLiteral("0x"), lineFont, lineWidth) == 1)
+        text += QLatin1Char('x');
+    QCOMPARE(ClampedLabel::wrappedLineCount(text + QStringLiteral("0"), lineFont, lineWidth), 1);
+    QCOMPARE(
+        ClampedLabel::wrappedLineCount(text + QStringLiteral("0"), lineFont, lineWidth - scrollBar),
+        2);
+
+    FakeCredentialStore keyring;
+    keyring.setReadMode(keyReadFirst ? FakeCredentialStore::Mode::Answer
+                                     : FakeCredentialStore::Mode::Hold);
+    keyring.entries.insert(QStringLiteral("apiKey"), AppStateHarness::testKey());
+    Panel p(QString(), &keyring);
+    p.harness.server.setReply(QStringLiteral("user/"),
+                              LoopbackReply::json(fiveEvents(text, p.harness.clock.now())));
+    if (keyReadFirst)
+        QTRY_VERIFY(p.harness.apiKeys->isReady());
+    p.window->show();
+    settle();
+    keyring.releaseHeld();
+    QVERIFY(p.firstPollDone());
+    settle();
+
+    // As tall as the content at the width it ends up with: no empty band above the footer, and
+    // nothing to scroll.
+    auto *scroll = p.find<QScrollArea>(QStringLiteral("statusScrollArea"));
+    QVERIFY(scroll);
+    const auto unused = [scroll] {
+        return scroll->viewport()->height() -
+               scroll->widget()->heightForWidth(scroll->viewport()->width());
+    };
+    QVERIFY(p.window->height() < p.window->screen()->availableGeometry().height());
+    QCOMPARE(unused(), 0);
+    QVERIFY(!scroll->verticalScrollBar()->isVisible());
+    for (const auto *line : p.window->findChildren<ClampedLabel *>()) {
+        if (line->isVisible())
+            QCOMPARE(line->height(), QFontMetrics(lineFont).lineSpacing());
+    }
+    // And so it stays through a tab switch.
+    QTest::mouseClick(p.button(tabButtonName(AppTab::travel)), Qt::LeftButton);
+    settle();
+    QTest::mouseClick(p.button(tabButtonName(AppTab::status)), Qt::LeftButton);
+    settle();
+    QCOMPARE(unused(), 0);
 }
 
 void TestPanelWindow::quitAsksToQuit() {

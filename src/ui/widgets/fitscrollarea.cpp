@@ -35,6 +35,7 @@ QSize FitScrollArea::sizeHint() const {
         return {frame, frame};
     const QSize hint = content->sizeHint();
     const int width = viewport()->width() > 0 ? viewport()->width() : hint.width();
+    m_hintWidth = width;
     const int height =
         content->hasHeightForWidth() ? content->heightForWidth(width) : hint.height();
     return {hint.width() + frame, height + frame};
@@ -52,6 +53,15 @@ bool FitScrollArea::eventFilter(QObject *watched, QEvent *event) {
     if (watched == widget() && event->type() == QEvent::LayoutRequest)
         updateGeometry();
     return QScrollArea::eventFilter(watched, event);
+}
+
+bool FitScrollArea::viewportEvent(QEvent *event) {
+    // The height was measured at the viewport's width of that moment; a scroll bar that came and
+    // went since changes the width, and wrapped text then needs another height.
+    if (event->type() == QEvent::Resize && widget() && widget()->hasHeightForWidth() &&
+        m_hintWidth >= 0 && viewport()->width() != m_hintWidth)
+        updateGeometry();
+    return QScrollArea::viewportEvent(event);
 }
 
 } // namespace quillmere

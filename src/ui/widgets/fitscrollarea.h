@@ -20,6 +20,11 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    // The viewport width the last size hint was measured at.
+    mutable int m_hintWidth = -1;
 };
 
 } // namespace quillmere
