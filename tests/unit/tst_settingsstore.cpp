@@ -1,13 +1,16 @@
 // The settings folder as a user meets it: values read through the key table, each document in its
 // own file, hand-edit slips that cost no other setting, and files only the user can read.
 #include "core/model/notificationrule.h"
+#include "core/model/preferredbrowser.h"
 #include "core/model/watchlistitem.h"
+#include "core/settings/refreshinterval.h"
 #include "core/settings/settingsstore.h"
 #include "core/util/privatefiles.h"
 #include "support/fakeclock.h"
 #include "support/logcapture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -73,18 +76,16 @@ QByteArray garbage(quint32 seed) {
 
 const QDateTime stamp(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
 
-// Runs `work` in a child process that may not grow any file beyond `limit` bytes, as on a full
-// disk (with SIGXFSZ ignored a write past the limit fails with EFBIG), and gives what it returned.
-std::optional<QByteArray> withFileSizeLimit(rlim_t limit, const std::function<QByteArray()> &work) {
+// Runs `work` in a child process after `prepare` (there), and gives what it returned.
+std::optional<QByteArray> inChild(const std::function<bool()> &prepare,
+                                  const std::function<QByteArray()> &work) {
     int channel[2];
     if (pipe(channel) != 0)
         return std::nullopt;
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit bound{limit, limit};
-        if (setrlimit(RLIMIT_FSIZE, &bound) != 0)
+        if (!prepare())
             _exit(2);
         const QByteArray answer = work();
         const bool sent =
@@ -102,6 +103,38 @@ std::optional<QByteArray> withFileSizeLimit(rlim_t limit, const std::function<QB
         WEXITSTATUS(status) != 0)
         return std::nullopt;
     return answer;
+}
+
+// As on a full disk: no file may grow beyond `limit` bytes (with SIGXFSZ ignored a write past
+// the limit fails with EFBIG).
+std::optional<QByteArray> withFileSizeLimit(rlim_t limit, const std::function<QByteArray()> &work) {
+    return inChild(
+        [limit] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit bound{limit, limit};
+            return setrlimit(RLIMIT_FSIZE, &bound) == 0;
+        },
+        work);
+}
+
+// As a user whom file permissions bind: root reads anything, so under root the child becomes
+// nobody, who is given `folder` and everything in it first.
+std::optional<QByteArray> asOrdinaryUser(const QString &folder,
+                                         const std::function<QByteArray()> &work) {
+    constexpr uid_t nobody = 65534;
+    if (geteuid() == 0) {
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        QStringList paths{folder};
+        while (it.hasNext())
+            paths.append(it.next());
+        for (const QString &path : paths) {
+            if (chown(QFile::encodeName(path).constData(), nobody, nobody) != 0)
+                return std::nullopt;
+        }
+    }
+    return inChild([] { return geteuid() != 0 || (setgid(nobody) == 0 && setuid(nobody) == 0); },
+                   work);
 }
 
 QList<WatchlistItem> watchedItems(int count) {
@@ -550,6 +583,110 @@ private Q_SLOTS:
         QCOMPARE(readFile(path), QByteArray("{\"alerts\":[1,2,3]}"));
         QCOMPARE(QDir(inFolder(QStringLiteral("state"))).entryList(QDir::Files),
                  QStringList{QStringLiteral("pending-alerts.json")});
+    }
+
+    // The plain values' file too: a save that does not fit leaves the old one whole, says so
+    // once, and a later save that fits still goes through.
+    void fullDiskKeepsTheSettingsFile() {
+        writeFile(iniPath(), goodSettings);
+        const QString longName = QStringLiteral("Browser ") + QString(4000, QLatin1Char('x'));
+        const auto outcome = withFileSizeLimit(rlim_t(goodSettings.size() + 16), [&] {
+            SettingsStore store(iniPath(), m_clock);
+            store.setPreferredBrowser(longName);
+            store.setRefreshInterval(120);
+            const QByteArray notice = store.damageNotice().toUtf8();
+            store.setPreferredBrowser(QStringLiteral("Brave"));
+            return notice + '|' + store.preferredBrowser().toUtf8();
+        });
+        QVERIFY(outcome);
+        QCOMPARE(QString::fromUtf8(*outcome),
+                 QStringLiteral("Could not save your settings: the disk is full|Brave"));
+        SettingsStore reread(iniPath(), m_clock);
+        QCOMPARE(reread.preferredBrowser(), QStringLiteral("Brave"));
+        QCOMPARE(reread.refreshInterval(), 120);
+        QCOMPARE(reread.appearanceMode(), QStringLiteral("Dark"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("quillmere.conf")});
+    }
+
+    // Nothing fits: the file stays exactly as it was.
+    void fullDiskLeavesTheSettingsFileAsItWas() {
+        writeFile(iniPath(), goodSettings);
+        const auto outcome = withFileSizeLimit(0, [&] {
+            SettingsStore store(iniPath(), m_clock);
+            store.setPreferredBrowser(QStringLiteral("Brave"));
+            store.setRefreshInterval(120);
+            return store.damageNotice().toUtf8();
+        });
+        QVERIFY(outcome);
+        QCOMPARE(readFile(iniPath()), goodSettings);
+        QCOMPARE(QString::fromUtf8(*outcome),
+                 QStringLiteral("Could not save your settings: the disk is full"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("quillmere.conf")});
+    }
+
+    // A settings file that cannot be read gives defaults for this run, says so once, and is never
+    // saved over: it may hold everything the user set.
+    void unreadableFileIsLeftAlone_data() {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a folder in its place") << true << QStringLiteral("it is a folder");
+        QTest::newRow("no permission to read") << false << QStringLiteral("Permission denied");
+    }
+
+    void unreadableFileIsLeftAlone() {
+        QFETCH(bool, folder);
+        QFETCH(QString, why);
+        if (folder) {
+            writeFile(iniPath() + QStringLiteral("/inside"), goodSettings);
+        } else {
+            writeFile(iniPath(), goodSettings);
+            QVERIFY(QFile::setPermissions(iniPath(), {}));
+        }
+        const auto outcome = asOrdinaryUser(m_dir->path(), [&] {
+            const LogCapture log;
+            SettingsStore store(iniPath(), m_clock);
+            const bool defaults = store.refreshInterval() == defaultRefreshInterval &&
+                                  store.preferredBrowser() == toString(PreferredBrowser::system);
+            store.setPreferredBrowser(QStringLiteral("Brave"));
+            store.setRefreshInterval(120);
+            store.removePlainApiKey();
+            store.setDocument(keys::watchlist, "[]");
+            return QStringList{
+                store.damageNotice(),
+                QString::number(defaults),
+                store.preferredBrowser(),
+                QString::number(store.refreshInterval()),
+                QString::number(log.lines(QStringLiteral("Could not read the settings")).size()),
+                QString::number(log.lines(QStringLiteral("Could not save")).size())}
+                .join(QLatin1Char('|'))
+                .toUtf8();
+        });
+        QVERIFY(outcome);
+        const QString notice = QStringLiteral("Could not read your settings file ") + iniPath() +
+                               QStringLiteral(": ") + why +
+                               QStringLiteral(". It is left as it is, and changes last until "
+                                              "Quillmere quits.");
+        // The values hold for the run, nothing failed to save, and the log said it once.
+        QCOMPARE(QString::fromUtf8(*outcome),
+                 QStringList({notice, QStringLiteral("1"), QStringLiteral("Brave"),
+                              QStringLiteral("120"), QStringLiteral("1"), QStringLiteral("0")})
+                     .join(QLatin1Char('|')));
+        if (folder) {
+            QVERIFY(QFileInfo(iniPath()).isDir());
+            QCOMPARE(readFile(iniPath() + QStringLiteral("/inside")), goodSettings);
+        } else {
+            // The "User" bits say what this process may do, and root may do anything.
+            constexpr QFile::Permissions userBits =
+                QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+            QCOMPARE(QFile::permissions(iniPath()) & ~userBits, QFile::Permissions());
+            QCOMPARE(readFile(iniPath()), goodSettings);
+        }
+        // Nothing was kept aside or left behind beside it.
+        QCOMPARE(
+            QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{QStringLiteral("quillmere.conf"), QStringLiteral("watchlist.json")}));
     }
 
     // A file emptied by an earlier fault holds nothing to keep: no empty copy replaces a real one.

@@ -2,6 +2,7 @@
 
 #include "core/model/appearancemode.h"
 #include "core/model/preferredbrowser.h"
+#include "core/settings/iniencoding.h"
 #include "core/settings/inirepair.h"
 #include "core/settings/refreshinterval.h"
 #include "core/util/clock.h"
@@ -12,10 +13,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace quillmere {
 
@@ -55,6 +60,28 @@ qint64 boundedInteger(const SettingKey &key, const QString &text) {
         whole = qint64(number);
     }
     return key.isBounded() ? std::clamp(whole, key.minimum, key.maximum) : whole;
+}
+
+// Every key and value as Qt's INI reader gives them, with its verdict on the text.
+QMap<QString, QVariant> valuesIn(const QString &path, bool *formatError = nullptr) {
+    const QSettings reader(path, QSettings::IniFormat);
+    if (formatError)
+        *formatError = reader.status() == QSettings::FormatError;
+    QMap<QString, QVariant> values;
+    for (const QString &key : reader.allKeys())
+        values.insert(key, reader.value(key));
+    return values;
+}
+
+// Qt's readers cache what they read by path, size and time of change, and would hand a later
+// store in this process the old values of a rewrite of equal size within the same millisecond.
+void moveChangeTimePast(const QString &path, const QDateTime &before) {
+    if (!before.isValid() || QFileInfo(path).lastModified() > before)
+        return;
+    const qint64 ms = before.toMSecsSinceEpoch() + 1;
+    const timespec at{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+    const timespec times[2] = {at, at};
+    utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
 }
 
 std::optional<bool> flagFrom(const QString &text) {
@@ -157,16 +184,32 @@ void SettingsStore::load() {
     // Files an older version left readable by others are narrowed before anything else.
     privatefiles::tightenFolder(folderPath());
 
+    const QFileInfo info(m_filePath);
+    QFile probe(m_filePath);
+    if (info.exists() && (info.isDir() || !probe.open(QIODevice::ReadOnly))) {
+        // Defaults for this run, and the file is never written over: it may hold everything.
+        m_unreadable = true;
+        const QString why = info.isDir() ? tr("it is a folder") : probe.errorString();
+        qCWarning(lcSettings,
+                  "Could not read the settings file %s (%s); defaults are used and "
+                  "the file is left as it is",
+                  qUtf8Printable(m_filePath), qUtf8Printable(why));
+        addNotice(tr("Could not read your settings file %1: %2. It is left as it is, and changes "
+                     "last until Quillmere quits.")
+                      .arg(QDir::toNativeSeparators(m_filePath), why));
+        return;
+    }
+    probe.close();
+
     QStringList names;
     for (const SettingKey &key : keyTable())
         names.append(key.name);
     bool readable = false;
     const QByteArray original = readAll(m_filePath, &readable);
-    m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
-    const bool damaged = readable && (m_settings->status() == QSettings::FormatError ||
-                                      !inirepair::looksSound(original, names));
+    bool formatError = false;
+    m_values = valuesIn(m_filePath, &formatError);
+    const bool damaged = readable && (formatError || !inirepair::looksSound(original, names));
     if (damaged) {
-        m_settings.reset();
         // The copy is for the user's edits, not for a key an older version left in clear.
         QString error;
         const QString copy = privatefiles::keepDamagedCopy(
@@ -175,19 +218,21 @@ void SettingsStore::load() {
             // Without a copy the file is not rewritten here, so the user can still mend it.
             qCWarning(lcSettings, "The settings file %s was damaged and no copy could be kept: %s",
                       qUtf8Printable(m_filePath), qUtf8Printable(error));
-            m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
             moveDocumentsOutOfIni();
             return;
         }
         qCWarning(lcSettings, "The settings file %s was damaged; a copy was kept at %s",
                   qUtf8Printable(m_filePath), qUtf8Printable(copy));
         addDamageNotice(copy);
-        // Every line that still reads on its own is kept; a fresh reader also starts without the
-        // read's error, so later saves are judged on their own.
-        if (!privatefiles::writeFile(m_filePath, inirepair::salvage(original, names), &error))
+        // Every line that still reads on its own is kept.
+        const QDateTime before = QFileInfo(m_filePath).lastModified();
+        if (privatefiles::writeFile(m_filePath, inirepair::salvage(original, names), &error)) {
+            moveChangeTimePast(m_filePath, before);
+            m_values = valuesIn(m_filePath);
+        } else {
             qCWarning(lcSettings, "Could not repair the settings file %s: %s",
                       qUtf8Printable(m_filePath), qUtf8Printable(error));
-        m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+        }
     }
     moveDocumentsOutOfIni();
 }
@@ -195,21 +240,21 @@ void SettingsStore::load() {
 void SettingsStore::moveDocumentsOutOfIni() {
     bool moved = false;
     for (const SettingKey &key : keyTable()) {
-        if (!key.isDocument() || !m_settings->contains(key.name))
+        if (!key.isDocument() || !m_values.contains(key.name))
             continue;
         const QString path = documentFilePath(key.name);
         // A file already there is newer than what the INI file still holds.
         if (!QFileInfo::exists(path)) {
             QString error;
             if (!privatefiles::writeFile(
-                    path, prettyIfJson(documentBytes(m_settings->value(key.name))), &error)) {
+                    path, prettyIfJson(documentBytes(m_values.value(key.name))), &error)) {
                 qCWarning(lcSettings, "Could not move %s into %s: %s", qUtf8Printable(key.name),
                           qUtf8Printable(path), qUtf8Printable(error));
                 continue;
             }
             qCInfo(lcSettings, "Moved %s into %s", qUtf8Printable(key.name), qUtf8Printable(path));
         }
-        m_settings->remove(key.name);
+        m_values.remove(key.name);
         moved = true;
     }
     if (moved)
@@ -217,7 +262,7 @@ void SettingsStore::moveDocumentsOutOfIni() {
 }
 
 QString SettingsStore::storedText(const QString &name) const {
-    const QVariant value = m_settings->value(name);
+    const QVariant value = m_values.value(name);
     // An unquoted hand-edited text with a comma reads back as a list.
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList().join(QStringLiteral(", "));
@@ -228,7 +273,7 @@ QVariant SettingsStore::plainValue(const QString &name) const {
     const SettingKey *key = findKey(name);
     if (!key || key->isDocument())
         return {};
-    if (!m_settings->contains(name))
+    if (!m_values.contains(name))
         return key->fallback;
     const QString text = storedText(name);
     switch (key->fallback.typeId()) {
@@ -248,7 +293,7 @@ int SettingsStore::refreshInterval() const {
 void SettingsStore::setRefreshInterval(int seconds) {
     const SettingKey *key = findKey(keys::refreshInterval);
     const int bounded = int(std::clamp<qint64>(seconds, key->minimum, key->maximum));
-    if (m_settings->contains(keys::refreshInterval) &&
+    if (m_values.contains(keys::refreshInterval) &&
         storedText(keys::refreshInterval) == QString::number(bounded))
         return;
     write(keys::refreshInterval, bounded);
@@ -260,7 +305,7 @@ QString SettingsStore::appearanceMode() const {
 }
 
 void SettingsStore::setAppearanceMode(const QString &mode) {
-    if (m_settings->contains(keys::appearanceMode) && appearanceMode() == mode)
+    if (m_values.contains(keys::appearanceMode) && appearanceMode() == mode)
         return;
     write(keys::appearanceMode, mode);
     Q_EMIT appearanceModeChanged(mode);
@@ -271,7 +316,7 @@ bool SettingsStore::reduceTransparency() const {
 }
 
 void SettingsStore::setReduceTransparency(bool on) {
-    if (m_settings->contains(keys::reduceTransparency) &&
+    if (m_values.contains(keys::reduceTransparency) &&
         flagFrom(storedText(keys::reduceTransparency)) == on)
         return;
     write(keys::reduceTransparency, on);
@@ -283,7 +328,7 @@ bool SettingsStore::priceAlerts() const {
 }
 
 void SettingsStore::setPriceAlerts(bool on) {
-    if (m_settings->contains(keys::priceAlerts) && flagFrom(storedText(keys::priceAlerts)) == on)
+    if (m_values.contains(keys::priceAlerts) && flagFrom(storedText(keys::priceAlerts)) == on)
         return;
     write(keys::priceAlerts, on);
     Q_EMIT priceAlertsChanged(on);
@@ -300,7 +345,7 @@ void SettingsStore::setFlag(const QString &key, bool on) {
     const SettingKey *row = findKey(key);
     if (!row || row->isDocument() || row->fallback.typeId() != QMetaType::Bool)
         return;
-    if (m_settings->contains(key) && flagFrom(storedText(key)) == on)
+    if (m_values.contains(key) && flagFrom(storedText(key)) == on)
         return;
     write(key, on);
 }
@@ -310,7 +355,7 @@ bool SettingsStore::keepHistory() const {
 }
 
 void SettingsStore::setKeepHistory(bool on) {
-    if (m_settings->contains(keys::keepHistory) && flagFrom(storedText(keys::keepHistory)) == on)
+    if (m_values.contains(keys::keepHistory) && flagFrom(storedText(keys::keepHistory)) == on)
         return;
     write(keys::keepHistory, on);
     Q_EMIT keepHistoryChanged(on);
@@ -328,7 +373,7 @@ void SettingsStore::setNumber(const QString &key, int value) {
     if (!row || !row->isBounded() || row->fallback.typeId() != QMetaType::Int)
         return;
     const int bounded = int(std::clamp<qint64>(value, row->minimum, row->maximum));
-    if (m_settings->contains(key) && storedText(key) == QString::number(bounded))
+    if (m_values.contains(key) && storedText(key) == QString::number(bounded))
         return;
     write(key, bounded);
 }
@@ -338,7 +383,7 @@ QString SettingsStore::preferredBrowser() const {
 }
 
 void SettingsStore::setPreferredBrowser(const QString &browser) {
-    if (m_settings->contains(keys::preferredBrowser) && preferredBrowser() == browser)
+    if (m_values.contains(keys::preferredBrowser) && preferredBrowser() == browser)
         return;
     write(keys::preferredBrowser, browser);
     Q_EMIT preferredBrowserChanged(browser);
@@ -425,30 +470,40 @@ void SettingsStore::clearDamageNotice() {
 }
 
 QString SettingsStore::plainApiKey() const {
-    return m_settings->value(keys::apiKey).toString();
+    return m_values.value(keys::apiKey).toString();
 }
 
 void SettingsStore::removePlainApiKey() {
-    if (!m_settings->contains(keys::apiKey))
+    if (!m_values.contains(keys::apiKey))
         return;
-    m_settings->remove(keys::apiKey);
+    m_values.remove(keys::apiKey);
     sync();
 }
 
 void SettingsStore::write(const QString &key, const QVariant &value) {
-    m_settings->setValue(key, value);
+    m_values.insert(key, value);
     sync();
     Q_EMIT valueChanged(key);
 }
 
 void SettingsStore::sync() {
-    privatefiles::ensureFolder(folderPath());
-    m_settings->sync();
-    privatefiles::restrictFile(m_filePath);
-    // Only a write error means the save failed; a format error is left over from reading.
-    if (m_settings->status() == QSettings::AccessError)
-        qCWarning(lcSettings, "Could not save the settings file %s",
-                  qUtf8Printable(m_settings->fileName()));
+    if (m_unreadable)
+        return;
+    const QDateTime before = QFileInfo(m_filePath).lastModified();
+    privatefiles::WriteError error;
+    // Our own writer: Qt's reports success after a short write and leaves a cut file.
+    if (privatefiles::writeFile(m_filePath, iniencoding::encode(m_values), &error)) {
+        moveChangeTimePast(m_filePath, before);
+        m_settingsSaveFailed = false;
+        return;
+    }
+    if (m_settingsSaveFailed)
+        return;
+    m_settingsSaveFailed = true;
+    qCWarning(lcSettings, "Could not save the settings file %s: %s", qUtf8Printable(m_filePath),
+              qUtf8Printable(error.reason));
+    addNotice(tr("Could not save your settings: %1")
+                  .arg(error.diskFull ? tr("the disk is full") : error.reason));
 }
 
 } // namespace quillmere

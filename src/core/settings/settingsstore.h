@@ -4,8 +4,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QObject>
-#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -169,7 +169,13 @@ private:
     SystemClock m_systemClock;
     const Clock &m_clock;
     QString m_filePath;
-    std::unique_ptr<QSettings> m_settings;
+    // Every key of the INI file as Qt's reader names it ("key", "Section/key"), ours and any
+    // other, written back whole at each save.
+    QMap<QString, QVariant> m_values;
+    // The file exists but could not be read: nothing is saved over it this run.
+    bool m_unreadable = false;
+    // The user hears of a failed save once, not at every retry.
+    bool m_settingsSaveFailed = false;
     QStringList m_damageNotices;
     // Documents whose last save failed: the user hears of it once, not at every retry.
     QStringList m_failedSaves;
