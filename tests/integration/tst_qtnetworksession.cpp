@@ -66,6 +66,7 @@ private Q_SLOTS:
     void hugeBodyArrivesWhole();
     void oversizedBodyIsAbandoned_data();
     void oversizedBodyIsAbandoned();
+    void compressionBombIsAbandoned();
     void destroyedContextIsNeverCalled();
     void requestArrivesIntact_data();
     void requestArrivesIntact();
@@ -210,6 +211,25 @@ void TestQtNetworkSession::oversizedBodyIsAbandoned() {
     const Outcome fits = fetch(session, m_server.url(QStringLiteral("fits")));
     QVERIFY2(fits.result.ok, qPrintable(fits.result.errorDescription));
     QCOMPARE(fits.result.body.size(), cap);
+}
+
+// A few kilobytes on the wire that inflate to 64 MB: Qt stops unpacking it, and the reply is a
+// failure, not an empty success.
+void TestQtNetworkSession::compressionBombIsAbandoned() {
+    const qint64 cap = 1024 * 1024;
+    // qCompress gives a zlib stream behind a 4-byte length, which is what "deflate" carries.
+    const QByteArray packed = qCompress(QByteArray(64 * cap, '{'), 9).mid(4);
+    QVERIFY(packed.size() < cap / 8);
+    LoopbackReply reply = LoopbackReply::json(packed);
+    reply.extraHeaders.append({QByteArray("Content-Encoding"), QByteArray("deflate")});
+    m_server.setReply(QStringLiteral("bomb"), reply);
+
+    QtNetworkSession session(cap);
+    const Outcome outcome = fetch(session, m_server.url(QStringLiteral("bomb?key=") + testKey));
+    QCOMPARE(outcome.calls, 1);
+    QVERIFY(!outcome.result.ok);
+    QCOMPARE(outcome.result.errorDescription, QStringLiteral("The reply could not be read."));
+    QVERIFY(outcome.result.body.isEmpty());
 }
 
 void TestQtNetworkSession::destroyedContextIsNeverCalled() {

@@ -119,13 +119,22 @@ NetworkResult resultOf(QNetworkReply *reply, const Transfer &transfer, const QUr
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // A 1xx status is never a final answer: Qt reports one when no reply was read at all.
     const bool finalStatus = status.isValid() && status.toInt() >= 200;
-    if (finalStatus && !isTransportFailure(error)) {
+    // A success status with an error: Qt gave up on the body itself, as it does when a
+    // compressed reply inflates far beyond its size (its guard against compression bombs).
+    const bool bodyLost = finalStatus && status.toInt() / 100 == 2 &&
+                          error != QNetworkReply::NoError && !isTransportFailure(error);
+    if (finalStatus && !bodyLost && !isTransportFailure(error)) {
         result.ok = true;
         result.httpStatus = status.toInt();
         result.body = transfer.body;
         return result;
     }
-    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+    if (bodyLost) {
+        // Qt's own text here ends in an empty reason.
+        result.errorDescription =
+            QCoreApplication::translate("QtNetworkSession", "The reply could not be read.");
+    } else if (error == QNetworkReply::OperationCanceledError ||
+               error == QNetworkReply::TimeoutError) {
         // Our own aborts are handled above, so a cancel here is the transfer timeout firing.
         result.errorDescription =
             QCoreApplication::translate("QtNetworkSession", "The request timed out.");
