@@ -112,7 +112,8 @@ int runGuiApp(int argc, char **argv, bool demo) {
                                 services.config(),
                                 &services.history(),
                                 notifier.serviceStatus(),
-                                services.forwarding()};
+                                services.forwarding(),
+                                &parts.catalog};
 
     // The panel is built the first time it is shown: a tray app that is never opened carries
     // no window. Until then nothing refers to it.

@@ -27,6 +27,7 @@ AppState &AppStateHarness::makeState() {
     apiKeys->load();
     services = std::make_unique<AppServices>(AppServices{
         session, clock, tick, *settings, *apiKeys, notifier, sound, opener, loginItem, config});
+    services->cacheFolder = cacheFolder();
     parts = std::make_unique<AppParts>(*services);
     state = std::make_unique<AppState>(*services, *parts);
     setRequestTimeout(std::chrono::milliseconds(2000));
@@ -37,6 +38,7 @@ AppState &AppStateHarness::makeState() {
 void AppStateHarness::setRequestTimeout(std::chrono::milliseconds timeout) {
     parts->refresh.setRequestTimeout(timeout);
     parts->watchlist.setRequestTimeout(timeout);
+    parts->catalog.setRequestTimeout(timeout);
 }
 
 bool AppStateHarness::refresh(int timeoutMs) {

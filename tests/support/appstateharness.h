@@ -33,6 +33,8 @@ struct AppStateHarness {
     // Builds (or rebuilds) the state object over the current settings file.
     AppState &makeState();
     QString settingsPath() const { return dir.filePath(QStringLiteral("quillmere.conf")); }
+    // The state's cache folder, inside the temporary folder.
+    QString cacheFolder() const { return dir.filePath(QStringLiteral("cache")); }
     // Per-request timeout of the refresh cycle and the watchlist.
     void setRequestTimeout(std::chrono::milliseconds timeout);
     // Runs one fetch and waits until it has ended. When the last request went out less than

@@ -4,8 +4,11 @@
 namespace quillmere {
 
 ScreenContext AppStateHarness::screenContext() {
-    return {*state,           opener,    *settings,        clock,           site,  tick,
-            parts->shortcuts, loginItem, parts->watchlist, parts->feedback, config};
+    ScreenContext context{
+        *state,           opener,    *settings,        clock,           site,  tick,
+        parts->shortcuts, loginItem, parts->watchlist, parts->feedback, config};
+    context.catalog = &parts->catalog;
+    return context;
 }
 
 } // namespace quillmere

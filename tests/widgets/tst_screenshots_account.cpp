@@ -226,12 +226,31 @@ void TestAccountScreenshots::render() {
     }
     {
         Scene full(true);
+        full.harness.server.setReply(QStringLiteral("torn/"),
+                                     LoopbackReply::fixture(QStringLiteral("torn-items.json")));
         auto root = frame(full, AppTab::watchlist, reduce);
         QVERIFY2(root, "the panel did not settle");
         QVERIFY(save(root.get(), QStringLiteral("watchlist-empty")));
         QTest::mouseClick(root->findChild<QWidget *>(QStringLiteral("addItemButton")),
                           Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return full.harness.server.requestsFor(QStringLiteral("torn/")).size() == 1; }));
         QVERIFY(save(root.get(), QStringLiteral("watchlist-add-panel")));
+        auto *search = root->findChild<QLineEdit *>(QStringLiteral("itemSearchLineEdit"));
+        QVERIFY(search);
+        QTest::keyClicks(search, QStringLiteral("pack"));
+        QTest::keyClick(search, Qt::Key_Down);
+        QVERIFY(save(root.get(), QStringLiteral("watchlist-search")));
+    }
+    {
+        Scene scene(true, watchedItems());
+        scene.harness.server.setReply(QStringLiteral("torn/"), LoopbackReply::json("{}", 502));
+        auto root = frame(scene, AppTab::watchlist, reduce);
+        QTest::mouseClick(root->findChild<QWidget *>(QStringLiteral("addItemButton")),
+                          Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return scene.harness.server.requestsFor(QStringLiteral("torn/")).size() == 1; }));
+        QVERIFY(save(root.get(), QStringLiteral("watchlist-search-failed")));
     }
 }
 

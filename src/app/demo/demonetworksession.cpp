@@ -130,6 +130,9 @@ void DemoNetworkSession::get(const NetworkRequest &request, QObject *context, Co
         result.body = QJsonDocument(userReply(now)).toJson(QJsonDocument::Compact);
     } else if (path.endsWith(QLatin1String("/faction/"))) {
         result.body = QJsonDocument(factionReply(now)).toJson(QJsonDocument::Compact);
+    } else if (path.endsWith(QLatin1String("/torn/"))) {
+        // The item catalogue, for the watchlist's search.
+        result.body = resource(QStringLiteral("demo-items.json"));
     } else if (path.contains(QLatin1String("/market/"))) {
         const qint64 itemId = path.section(QLatin1Char('/'), -1).toLongLong();
         result.body = QJsonDocument(marketReply(itemId)).toJson(QJsonDocument::Compact);

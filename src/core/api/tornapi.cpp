@@ -37,6 +37,10 @@ std::optional<QUrl> marketURL(const QUrl &apiBase, qint64 itemId, const QString 
                  apiKey);
 }
 
+std::optional<QUrl> catalogURL(const QUrl &apiBase, const QString &apiKey) {
+    return build(apiBase, QStringLiteral("torn/?selections=items&key="), apiKey);
+}
+
 std::optional<TornError> findTornAPIError(const QJsonObject &reply) {
     const QJsonValue error = reply.value(QLatin1String("error"));
     if (!error.isObject())

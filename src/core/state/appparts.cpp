@@ -9,6 +9,8 @@ AppParts::AppParts(const AppServices &services)
     , shortcuts(services.settings, services.urlOpener, TornSite(services.config.gameSiteBase))
     , updates(services.session, services.config)
     , watchlist(requests, services.clock, services.settings, services.apiKeys, services.config)
+    , catalog(requests, services.clock, services.apiKeys, services.config,
+              services.cacheFolder + QStringLiteral("/item-catalog.json"))
     , priceAlerts(watchlist, services.notifier, services.settings,
                   TornSite(services.config.gameSiteBase))
     , feedback(services.clock, services.settings, services.urlOpener,

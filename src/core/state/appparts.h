@@ -2,6 +2,7 @@
 
 #include "core/state/appservices.h"
 #include "core/state/feedbackprompt.h"
+#include "core/state/itemcatalog.h"
 #include "core/state/keyedrequests.h"
 #include "core/state/notificationsettings.h"
 #include "core/state/pricealertrounds.h"
@@ -28,6 +29,7 @@ struct AppParts {
     ShortcutsManager shortcuts;
     UpdateManager updates;
     Watchlist watchlist;
+    ItemCatalog catalog;
     PriceAlertRounds priceAlerts;
     FeedbackPrompt feedback;
     TravelCountdown travelCountdown;

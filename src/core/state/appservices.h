@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/settings/appconfig.h"
+#include "core/util/cachefolder.h"
+
+#include <QString>
 
 namespace quillmere {
 
@@ -28,6 +31,8 @@ struct AppServices {
     UrlOpener &urlOpener;
     LoginItem &launchAtLogin;
     AppConfig config;
+    // Where data that can be fetched again is kept (the item catalogue).
+    QString cacheFolder = quillmere::cacheFolder();
 };
 
 } // namespace quillmere

@@ -8,6 +8,7 @@ class FeedbackPrompt;
 class Clock;
 class ForwardingSetup;
 class History;
+class ItemCatalog;
 class LoginItem;
 class NotificationServiceStatus;
 class SettingsStore;
@@ -37,6 +38,9 @@ struct ScreenContext {
     const NotificationServiceStatus *notificationService = nullptr;
     // Forwarding alerts to the phone; without it the settings offer none.
     ForwardingSetup *forwarding = nullptr;
+    // The game's item catalogue for the watchlist's search; without it the add panel offers the
+    // popular items alone.
+    ItemCatalog *catalog = nullptr;
 };
 
 } // namespace quillmere

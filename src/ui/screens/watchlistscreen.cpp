@@ -3,9 +3,11 @@
 #include "core/api/tornsite.h"
 #include "core/services/urlopener.h"
 #include "core/state/appstate.h"
+#include "core/state/itemcatalog.h"
 #include "core/state/watchlist.h"
 #include "ui/screens/accountscreenparts.h"
 #include "ui/screens/pagelinks.h"
+#include "ui/widgets/catalogmatchlist.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/roundedpanel.h"
 #include "ui/widgets/symbolbutton.h"
@@ -13,8 +15,11 @@
 #include "ui/widgets/themedlabel.h"
 #include "ui/widgets/watchlistpricerow.h"
 
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -74,6 +79,12 @@ WatchlistScreen::WatchlistScreen(const ScreenContext &context, QWidget *parent)
     setAddPanelOpen(false);
 }
 
+WatchlistScreen::~WatchlistScreen() {
+    // The catalogue outlives the screen; it must not stay in memory for a panel now gone.
+    if (m_context.catalog && m_showAddItem)
+        m_context.catalog->close();
+}
+
 QWidget *WatchlistScreen::buildHeader() {
     auto *header = new QWidget(this);
     auto *row = new QHBoxLayout(header);
@@ -107,10 +118,15 @@ QWidget *WatchlistScreen::buildAddPanel() {
     m_addPanel->setFill(ThemeFill::tint(NamedColor::gray, TintRole::cardFill));
     m_addPanel->setCornerRadius(6);
     auto *layout = new QVBoxLayout(m_addPanel);
+    // Opened, the panel takes the room its rows need at once, before the column around it has
+    // caught up, so no row is squeezed to nothing for a moment.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(4);
     layout->addWidget(new ThemedLabel(QStringLiteral("Add item:"), FontRole::caption2,
                                       NamedColor::secondary, m_addPanel));
+    if (m_context.catalog)
+        buildSearch(layout);
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(4);
     grid->setHorizontalSpacing(8);
@@ -142,6 +158,116 @@ QWidget *WatchlistScreen::buildAddPanel() {
     return m_addPanel;
 }
 
+void WatchlistScreen::buildSearch(QVBoxLayout *layout) {
+    m_searchField = new QLineEdit(m_addPanel);
+    m_searchField->setObjectName(QStringLiteral("itemSearchLineEdit"));
+    m_searchField->setAccessibleName(QStringLiteral("Search items"));
+    m_searchField->setPlaceholderText(QStringLiteral("Search items by name or ID"));
+    m_searchField->setFont(quillmere::font(FontRole::caption));
+    m_searchField->setMaxLength(longestCatalogName);
+    m_searchField->setClearButtonEnabled(true);
+    // Qt's clear button has no name of its own.
+    for (QAbstractButton *clear : m_searchField->findChildren<QAbstractButton *>()) {
+        clear->setAccessibleName(QStringLiteral("Clear search"));
+        clear->setToolTip(QStringLiteral("Clear search"));
+    }
+    m_searchField->installEventFilter(this);
+    layout->addWidget(m_searchField);
+
+    m_searchStatus =
+        new ThemedLabel(QString(), FontRole::caption2, NamedColor::secondary, m_addPanel);
+    m_searchStatus->setObjectName(QStringLiteral("itemSearchStatusLabel"));
+    m_searchStatus->setWordWrap(true);
+    m_searchStatus->hide();
+    layout->addWidget(m_searchStatus);
+
+    m_matchList = new CatalogMatchList(m_addPanel);
+    m_matchList->setObjectName(QStringLiteral("itemMatchesListWidget"));
+    m_matchList->hide();
+    layout->addWidget(m_matchList);
+
+    connect(m_searchField, &QLineEdit::textChanged, this, &WatchlistScreen::updateMatches);
+    connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
+        if (const auto match = m_matchList->currentMatch())
+            chooseMatch(match->id, match->name);
+    });
+    connect(m_matchList, &CatalogMatchList::chosen, this,
+            [this](const CatalogItem &item) { chooseMatch(item.id, item.name); });
+    // The focus stays in the field while the arrows move through the rows, so the field tells
+    // screen readers which row is highlighted.
+    connect(m_matchList, &QListWidget::currentRowChanged, this, [this] {
+        const auto match = m_matchList->currentMatch();
+        const bool watched =
+            match && std::any_of(m_context.state.watchlistItems().cbegin(),
+                                 m_context.state.watchlistItems().cend(),
+                                 [&](const WatchlistItem &item) { return item.id == match->id; });
+        m_searchField->setAccessibleDescription(
+            match ? CatalogMatchList::spokenName(*match) + QStringLiteral(", ") +
+                        CatalogMatchList::spokenDescription(*match, watched)
+                  : QString());
+    });
+    connect(m_context.catalog, &ItemCatalog::changed, this, [this] {
+        updateMatches();
+        updateSearchStatus();
+    });
+    connect(&m_context.state, &AppState::watchlistItemsChanged, this,
+            &WatchlistScreen::updateMatches);
+}
+
+void WatchlistScreen::updateMatches() {
+    if (!m_matchList)
+        return;
+    const QList<CatalogItem> found = m_context.catalog->search(m_searchField->text());
+    QSet<qint64> watched;
+    for (const WatchlistItem &item : m_context.state.watchlistItems())
+        watched.insert(item.id);
+    m_matchList->setMatches(found, watched);
+    m_matchList->setVisible(!found.isEmpty());
+    updateSearchStatus();
+}
+
+void WatchlistScreen::updateSearchStatus() {
+    if (!m_searchStatus)
+        return;
+    QString line;
+    NamedColor color = NamedColor::secondary;
+    switch (m_context.catalog->status()) {
+    case ItemCatalog::Status::closed:
+        break;
+    case ItemCatalog::Status::loading:
+        line = QStringLiteral("Loading the item list…");
+        break;
+    case ItemCatalog::Status::failed:
+        line = m_context.catalog->problem();
+        color = NamedColor::red;
+        break;
+    case ItemCatalog::Status::ready:
+        if (!m_searchField->text().trimmed().isEmpty() && m_matchList->count() == 0)
+            line = QStringLiteral("No items match");
+        break;
+    }
+    m_searchStatus->setText(line);
+    m_searchStatus->setColorRole(color);
+    m_searchStatus->setVisible(!line.isEmpty());
+}
+
+void WatchlistScreen::chooseMatch(qint64 id, const QString &name) {
+    // An item already watched is left as it is, as with the popular items.
+    m_context.watchlist.addToWatchlist(id, name);
+    setAddPanelOpen(false);
+}
+
+bool WatchlistScreen::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_searchField && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            m_matchList->moveCurrent(key == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 QWidget *WatchlistScreen::buildEmptyState() {
     m_empty = new QWidget(this);
     m_empty->setObjectName(QStringLiteral("emptyStateWidget"));
@@ -166,6 +292,16 @@ void WatchlistScreen::setAddPanelOpen(bool open) {
                                 : QStringLiteral("plus.circle.fill"),
                            14, open ? NamedColor::red : NamedColor::green);
     m_addPanel->setVisible(open);
+    if (m_context.catalog) {
+        if (open) {
+            m_context.catalog->open();
+            if (isVisible())
+                m_searchField->setFocus();
+        } else {
+            m_context.catalog->close();
+            m_searchField->clear();
+        }
+    }
     updateVisibility();
 }
 
@@ -217,8 +353,18 @@ void WatchlistScreen::showEvent(QShowEvent *event) {
     // Each time the tab comes into view; a window manager restoring the panel is not a visit.
     // Prices asked for a moment ago are not asked again: quick tab switches would otherwise
     // spend the game's request allowance.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         m_context.watchlist.refreshStalePrices();
+        if (m_context.catalog && m_showAddItem)
+            m_context.catalog->open();
+    }
+}
+
+void WatchlistScreen::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    // Out of sight the catalogue leaves memory; the panel stays open for the next visit.
+    if (!event->spontaneous() && m_context.catalog && m_showAddItem)
+        m_context.catalog->close();
 }
 
 } // namespace quillmere

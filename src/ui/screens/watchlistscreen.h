@@ -5,16 +5,20 @@
 #include <QHash>
 #include <QWidget>
 
+class QLineEdit;
 class QVBoxLayout;
 
 namespace quillmere {
 
+class CatalogMatchList;
 class RoundedPanel;
 class SymbolButton;
+class ThemedLabel;
 class WatchlistPriceRow;
 
-// The Watchlist tab: the watched items with their lowest market price, an add panel of popular
-// items, price alerts, and shortcuts to the markets. Prices are asked for each time it is shown.
+// The Watchlist tab: the watched items with their lowest market price, an add panel that
+// searches the game's item catalogue and offers popular items, price alerts, and shortcuts to
+// the markets. Prices are asked for each time it is shown.
 class WatchlistScreen final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WatchlistScreen)
@@ -26,6 +30,7 @@ public:
     static const QList<PopularItem> &popularItems();
 
     explicit WatchlistScreen(const ScreenContext &context, QWidget *parent = nullptr);
+    ~WatchlistScreen() override;
 
     bool isAddPanelOpen() const { return m_showAddItem; }
     void setAddPanelOpen(bool open);
@@ -33,10 +38,16 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildHeader();
     QWidget *buildAddPanel();
+    void buildSearch(QVBoxLayout *layout);
+    void updateMatches();
+    void updateSearchStatus();
+    void chooseMatch(qint64 id, const QString &name);
     QWidget *buildEmptyState();
     void updateItems();
     void updateVisibility();
@@ -45,6 +56,9 @@ private:
     bool m_showAddItem = false;
     SymbolButton *m_addToggle = nullptr;
     RoundedPanel *m_addPanel = nullptr;
+    QLineEdit *m_searchField = nullptr;
+    ThemedLabel *m_searchStatus = nullptr;
+    CatalogMatchList *m_matchList = nullptr;
     QWidget *m_empty = nullptr;
     QWidget *m_items = nullptr;
     QVBoxLayout *m_itemsLayout = nullptr;
