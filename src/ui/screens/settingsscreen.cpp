@@ -66,6 +66,7 @@ const QList<std::pair<QString, QString>> &apiSelections() {
         {QStringLiteral("messages"), QStringLiteral("Unread message count")},
         {QStringLiteral("market"), QStringLiteral("Item watchlist prices")},
         {QStringLiteral("refills"), QStringLiteral("Energy and nerve refill reminders")},
+        {QStringLiteral("items"), QStringLiteral("Item names for the watchlist search")},
     };
     return selections;
 }
