@@ -663,7 +663,7 @@ void TestSettingsScreen::disclosureStartsCollapsed() {
                                       QStringLiteral("cooldowns"), QStringLiteral("travel"),
                                       QStringLiteral("profile"), QStringLiteral("events"),
                                       QStringLiteral("messages"), QStringLiteral("market"),
-                                      QStringLiteral("refills")}));
+                                      QStringLiteral("refills"), QStringLiteral("items")}));
     s.click(QStringLiteral("apiUsageDisclosureButton"));
     QVERIFY(!s.visible(QStringLiteral("apiUsageContentWidget")));
 }

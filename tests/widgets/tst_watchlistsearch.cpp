@@ -3,6 +3,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
 #include "core/state/itemcatalog.h"
+#include "core/state/watchlist.h"
 #include "support/accessibletexts.h"
 #include "support/appstateharness.h"
 #include "ui/screens/watchlistscreen.h"
@@ -191,6 +192,23 @@ private Q_SLOTS:
         QVERIFY(!tab.panelOpen());
         QCOMPARE(tab.watchedIds(), QList<qint64>{206});
         QCOMPARE(tab.harness.state->watchlistItems().first().name, u"My Xanax"_s);
+    }
+
+    void aChangingWatchlistKeepsTheHighlightedRow() {
+        SearchTab tab({watched(206, u"Xanax"_s)});
+        QVERIFY(tab.openPanel());
+        QTest::keyClicks(tab.field(), u"an"_s);
+        QCOMPARE(tab.spokenRows().size(), 4);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(tab.field(), Qt::Key_Down);
+        QCOMPARE(tab.list()->currentMatch()->id, 206);
+        QCOMPARE(tab.spokenRows().at(3), u"Xanax (Drug, item 206, already watched)"_s);
+        // Prices and removals change the watchlist while the user is on a row.
+        tab.harness.parts->watchlist.removeFromWatchlist(206);
+        QCOMPARE(tab.list()->currentMatch()->id, 206);
+        QCOMPARE(tab.spokenRows().at(3), u"Xanax (Drug, item 206)"_s);
+        QTest::keyClick(tab.field(), Qt::Key_Return);
+        QCOMPARE(tab.watchedIds(), QList<qint64>{206});
     }
 
     void withoutTheCatalogueThePopularItemsStillWork() {

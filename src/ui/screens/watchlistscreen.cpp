@@ -197,10 +197,7 @@ void WatchlistScreen::buildSearch(QVBoxLayout *layout) {
     // screen readers which row is highlighted.
     connect(m_matchList, &QListWidget::currentRowChanged, this, [this] {
         const auto match = m_matchList->currentMatch();
-        const bool watched =
-            match && std::any_of(m_context.state.watchlistItems().cbegin(),
-                                 m_context.state.watchlistItems().cend(),
-                                 [&](const WatchlistItem &item) { return item.id == match->id; });
+        const bool watched = match && watchedIds().contains(match->id);
         m_searchField->setAccessibleDescription(
             match ? CatalogMatchList::spokenName(*match) + QStringLiteral(", ") +
                         CatalogMatchList::spokenDescription(*match, watched)
@@ -211,17 +208,21 @@ void WatchlistScreen::buildSearch(QVBoxLayout *layout) {
         updateSearchStatus();
     });
     connect(&m_context.state, &AppState::watchlistItemsChanged, this,
-            &WatchlistScreen::updateMatches);
+            [this] { m_matchList->setWatched(watchedIds()); });
+}
+
+QSet<qint64> WatchlistScreen::watchedIds() const {
+    QSet<qint64> watched;
+    for (const WatchlistItem &item : m_context.state.watchlistItems())
+        watched.insert(item.id);
+    return watched;
 }
 
 void WatchlistScreen::updateMatches() {
     if (!m_matchList)
         return;
     const QList<CatalogItem> found = m_context.catalog->search(m_searchField->text());
-    QSet<qint64> watched;
-    for (const WatchlistItem &item : m_context.state.watchlistItems())
-        watched.insert(item.id);
-    m_matchList->setMatches(found, watched);
+    m_matchList->setMatches(found, watchedIds());
     m_matchList->setVisible(!found.isEmpty());
     updateSearchStatus();
 }

@@ -3,6 +3,7 @@
 #include "ui/screens/screencontext.h"
 
 #include <QHash>
+#include <QSet>
 #include <QWidget>
 
 class QLineEdit;
@@ -48,6 +49,7 @@ private:
     void updateMatches();
     void updateSearchStatus();
     void chooseMatch(qint64 id, const QString &name);
+    QSet<qint64> watchedIds() const;
     QWidget *buildEmptyState();
     void updateItems();
     void updateVisibility();

@@ -107,16 +107,23 @@ void CatalogMatchList::setMatches(const QList<CatalogItem> &matches, const QSet<
     clear();
     for (const CatalogItem &match : matches) {
         auto *row = new QListWidgetItem(match.name, this);
-        const bool isWatched = watched.contains(match.id);
-        row->setData(watchedRole, isWatched);
         row->setData(typeRole, match.type);
         row->setData(Qt::AccessibleTextRole, spokenName(match));
-        row->setData(Qt::AccessibleDescriptionRole, spokenDescription(match, isWatched));
-        row->setToolTip(spokenDescription(match, isWatched));
     }
+    setWatched(watched);
     if (count() > 0)
         setCurrentRow(0);
     fitHeight();
+}
+
+void CatalogMatchList::setWatched(const QSet<qint64> &watched) {
+    for (int i = 0; i < count() && i < m_matches.size(); ++i) {
+        const bool isWatched = watched.contains(m_matches.at(i).id);
+        QListWidgetItem *row = item(i);
+        row->setData(watchedRole, isWatched);
+        row->setData(Qt::AccessibleDescriptionRole, spokenDescription(m_matches.at(i), isWatched));
+        row->setToolTip(spokenDescription(m_matches.at(i), isWatched));
+    }
 }
 
 void CatalogMatchList::moveCurrent(int step) {

@@ -19,6 +19,9 @@ public:
     explicit CatalogMatchList(QWidget *parent = nullptr);
 
     void setMatches(const QList<CatalogItem> &matches, const QSet<qint64> &watched);
+    // Marks the rows again, keeping the highlighted one (prices arriving change the watchlist
+    // while the user moves through the rows).
+    void setWatched(const QSet<qint64> &watched);
     const QList<CatalogItem> &matches() const { return m_matches; }
     // Moves the highlighted row by `step`, staying within the list.
     void moveCurrent(int step);
