@@ -15,6 +15,8 @@ DesktopServices::DesktopServices(AppConfig config)
     , m_notifier(QDBusConnection::sessionBus(), m_browser, m_user.clock, m_site,
                  DBusNotifier::defaultStateDir(),
                  [this](const QString &eventId) { m_sound.playEventId(eventId); })
+    , m_held(m_notifier, m_user.clock, m_user.settings,
+             DBusNotifier::defaultStateDir() + QStringLiteral("/held-alerts.json"))
     , m_loginItem(XdgAutostart::defaultConfigDir(), QCoreApplication::applicationFilePath())
     , m_reachability(QDBusConnection::systemBus())
     , m_services{m_user.network, m_user.clock, m_tick,    m_user.settings, m_user.apiKeys,
@@ -44,6 +46,10 @@ DesktopServices::DesktopServices(AppConfig config)
     QObject::connect(&m_lock, &ScreenLockWatcher::lockedChanged, &m_forwarder,
                      &AlertForwarder::setScreenLocked);
     m_forwarding.load();
+    // Quiet hours hold what is raised from here on; what waited through a restart whose range
+    // has ended is told now.
+    m_notifier.setHold(&m_held);
+    m_held.review();
 }
 
 } // namespace quillmere

@@ -10,6 +10,7 @@
 #include "core/settings/appconfig.h"
 #include "core/state/appparts.h"
 #include "core/state/appstate.h"
+#include "core/state/heldalerts.h"
 #include "core/util/sharedtick.h"
 #include "platform/autostart/xdgautostart.h"
 #include "platform/browser/browserlauncher.h"
@@ -49,6 +50,7 @@ private:
     CanberraSoundPlayer m_sound;
     BrowserLauncher m_browser;
     DBusNotifier m_notifier;
+    HeldAlerts m_held;
     XdgAutostart m_loginItem;
     NetworkManagerWatcher m_reachability;
     AppServices m_services;

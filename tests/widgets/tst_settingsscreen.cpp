@@ -32,11 +32,13 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 
 #include <memory>
 #include <optional>
@@ -259,6 +261,8 @@ private Q_SLOTS:
     void leadWarningPickers();
     void alertSwitches_data();
     void alertSwitches();
+    void quietHoursTimes_data();
+    void quietHoursTimes();
     void disclosureStartsCollapsed();
     void plainLinksUseTheDefaultHandler_data();
     void plainLinksUseTheDefaultHandler();
@@ -627,6 +631,47 @@ void TestSettingsScreen::alertSwitches_data() {
                                  << QStringLiteral("Chain Bonus Soon") << true;
     QTest::newRow("bank investment") << QStringLiteral("bankInvestmentAlerts")
                                      << QStringLiteral("Bank Investment Ready") << true;
+    QTest::newRow("energy refill") << QStringLiteral("energyRefillAlerts")
+                                   << QStringLiteral("Energy Refill Reminder") << false;
+    QTest::newRow("nerve refill") << QStringLiteral("nerveRefillAlerts")
+                                  << QStringLiteral("Nerve Refill Reminder") << false;
+    QTest::newRow("quiet hours") << QStringLiteral("quietHours") << QStringLiteral("Quiet Hours")
+                                 << false;
+}
+
+void TestSettingsScreen::quietHoursTimes_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates)
+                           << QStringLiteral("11:00 PM") << QStringLiteral("7:00 AM");
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("23:00")
+                           << QStringLiteral("07:00");
+}
+
+void TestSettingsScreen::quietHoursTimes() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    const QLocale before;
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    Screen s;
+    auto *from = s.find<QTimeEdit>(QStringLiteral("quietHoursStartTimeEdit"));
+    auto *to = s.find<QTimeEdit>(QStringLiteral("quietHoursEndTimeEdit"));
+    QVERIFY(from && to);
+    QVERIFY(from->isVisibleTo(s.screen.get()));
+    QAccessibleInterface *fromFace = QAccessible::queryAccessibleInterface(from);
+    QAccessibleInterface *toFace = QAccessible::queryAccessibleInterface(to);
+    QCOMPARE(fromFace->text(QAccessible::Name), QStringLiteral("Quiet hours start"));
+    QCOMPARE(toFace->text(QAccessible::Name), QStringLiteral("Quiet hours end"));
+    QCOMPARE(fromFace->text(QAccessible::Value), start);
+    QCOMPARE(toFace->text(QAccessible::Value), end);
+    // A time set here is stored as minutes of the day; one stored elsewhere shows here.
+    from->setTime(QTime(22, 30));
+    QCOMPARE(s.harness.settings->number(QStringLiteral("quietHoursStart")), 22 * 60 + 30);
+    s.harness.settings->setNumber(QStringLiteral("quietHoursEnd"), 6 * 60 + 15);
+    QCOMPARE(to->time(), QTime(6, 15));
 }
 
 void TestSettingsScreen::alertSwitches() {

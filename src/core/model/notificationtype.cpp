@@ -43,6 +43,8 @@ QString toString(NotificationType type) {
         return QStringLiteral("energyRefillUnused");
     case NotificationType::nerveRefillUnused:
         return QStringLiteral("nerveRefillUnused");
+    case NotificationType::quietHoursSummary:
+        return QStringLiteral("quietHoursSummary");
     }
     return {};
 }
@@ -68,6 +70,7 @@ QUrl pageForNotificationType(NotificationType type, const TornSite &site) {
             return site.factionWars();
         case NotificationType::released:
         case NotificationType::releaseSoon:
+        case NotificationType::quietHoursSummary:
             return site.home();
         case NotificationType::energy:
         case NotificationType::happy:

@@ -31,6 +31,7 @@ enum class NotificationType {
     releaseSoon,
     energyRefillUnused,
     nerveRefillUnused,
+    quietHoursSummary,
 };
 
 inline constexpr std::array allNotificationTypes{
@@ -52,6 +53,7 @@ inline constexpr std::array allNotificationTypes{
     NotificationType::releaseSoon,
     NotificationType::energyRefillUnused,
     NotificationType::nerveRefillUnused,
+    NotificationType::quietHoursSummary,
 };
 
 QString toString(NotificationType type);

@@ -39,6 +39,10 @@ inline const QString boosterCooldownWarning = QStringLiteral("boosterCooldownWar
 inline const QString releaseWarning = QStringLiteral("releaseWarning");
 inline const QString energyRefillAlerts = QStringLiteral("energyRefillAlerts");
 inline const QString nerveRefillAlerts = QStringLiteral("nerveRefillAlerts");
+// Notifications wait while the local time is in the range; start and end in minutes of the day.
+inline const QString quietHours = QStringLiteral("quietHours");
+inline const QString quietHoursStart = QStringLiteral("quietHoursStart");
+inline const QString quietHoursEnd = QStringLiteral("quietHoursEnd");
 } // namespace keys
 
 // One row per persisted value. A plain value lives in the INI file, with its default and, for a

@@ -9,6 +9,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/state/appparts.h"
 #include "core/state/feedbackprompt.h"
+#include "core/state/heldalerts.h"
 #include "core/state/leadwarnings.h"
 #include "core/state/notificationsettings.h"
 #include "core/state/pricealertrounds.h"
@@ -272,13 +273,17 @@ void AppState::applyAccountDetails(const AccountDetails &details) {
 void AppState::checkNotifications(const TornResponse &newData, const QDateTime &receivedAt) {
     const auto actions = detectChanges(m_previous, newData, m_parts.alerts.notificationRules(),
                                        receivedAt, m_services.clock.now());
+    // The notifier holds notifications through quiet hours; a rule's own sound keeps quiet too.
+    const bool quiet = isQuietAt(quietHoursFrom(m_services.settings), m_services.clock.now(),
+                                 QTimeZone::systemTimeZone());
     for (const auto &action : actions) {
         if (const auto *post = std::get_if<PostNotification>(&action)) {
             if (alertAllowed(m_services.settings, post->type))
                 m_services.notifier.send(post->title, post->body, post->type);
-        } else if (const auto *sound = std::get_if<PlaySound>(&action))
-            m_services.sound.play(sound->sound);
-        else if (std::holds_alternative<CancelTravelAlerts>(action))
+        } else if (const auto *sound = std::get_if<PlaySound>(&action)) {
+            if (!quiet)
+                m_services.sound.play(sound->sound);
+        } else if (std::holds_alternative<CancelTravelAlerts>(action))
             m_services.notifier.cancelTravelNotifications(m_parts.alerts.travelAlertIdentifiers());
         else if (const auto *schedule = std::get_if<ScheduleTravelAlerts>(&action))
             scheduleTravelNotifications(schedule->travel);

@@ -1,6 +1,7 @@
 #include "platform/notify/dbusnotifier.h"
 
 #include "core/services/urlopener.h"
+#include "core/state/heldalerts.h"
 #include "core/util/applicationid.h"
 #include "core/util/clock.h"
 #include "core/util/logging.h"
@@ -135,7 +136,14 @@ void DBusNotifier::requestPermission(std::function<void()> done) {
     });
 }
 
+bool DBusNotifier::holdForQuietHours(const QString &title, const QString &body,
+                                     NotificationType type) {
+    return m_hold && m_hold->hold(title, body, type);
+}
+
 void DBusNotifier::send(const QString &title, const QString &body, NotificationType type) {
+    if (holdForQuietHours(title, body, type))
+        return;
     withCapabilities(QString(), [this, title, body, type](const Capabilities &capabilities) {
         post(title, body, type, capabilities);
     });
@@ -143,6 +151,8 @@ void DBusNotifier::send(const QString &title, const QString &body, NotificationT
 
 void DBusNotifier::sendOpening(const QString &title, const QString &body, NotificationType type,
                                const QUrl &page) {
+    if (holdForQuietHours(title, body, type))
+        return;
     withCapabilities(QString(), [this, title, body, type, page](const Capabilities &capabilities) {
         post(title, body, type, capabilities, page);
     });

@@ -23,6 +23,7 @@ class QDBusServiceWatcher;
 namespace quillmere {
 
 class Clock;
+class HeldAlerts;
 class UrlOpener;
 
 // Desktop notifications over org.freedesktop.Notifications. Scheduled alerts are held by our own
@@ -55,6 +56,10 @@ public:
     // Missing once a question to the service found nobody there; there again as soon as a
     // service takes the name.
     const NotificationServiceStatus *serviceStatus() const override { return &m_serviceStatus; }
+
+    // Notifications are offered to `hold` first and not shown while it holds them (quiet
+    // hours); null for none.
+    void setHold(HeldAlerts *hold) { m_hold = hold; }
 
     // How long any call to the server may take before it counts as failed.
     void setCallTimeout(std::chrono::milliseconds timeout) { m_callTimeout = timeout; }
@@ -93,6 +98,8 @@ private:
     };
     using CapabilitiesUse = std::function<void(const Capabilities &)>;
 
+    // True when the notification waits for the end of quiet hours instead of being shown.
+    bool holdForQuietHours(const QString &title, const QString &body, NotificationType type);
     void post(const QString &title, const QString &body, NotificationType type,
               const Capabilities &capabilities, const QUrl &page = {});
     // Runs `use` with the capabilities of the server, asking it when they are not known for
@@ -129,6 +136,7 @@ private:
     quint64 m_serverGeneration = 0;
     // Notifications that open a page of their own rather than the page of their kind.
     QHash<uint, QUrl> m_pagesById;
+    HeldAlerts *m_hold = nullptr;
 };
 
 } // namespace quillmere

@@ -34,6 +34,7 @@
 #include "ui/widgets/symbolbutton.h"
 #include "ui/widgets/symbollabel.h"
 #include "ui/widgets/themedlabel.h"
+#include "ui/widgets/timefield.h"
 #include "ui/widgets/toggleswitch.h"
 
 #include <QComboBox>
@@ -410,6 +411,7 @@ QWidget *SettingsScreen::buildPreferences() {
     };
     for (const auto &[key, title] : warnings)
         layout->addWidget(leadWarningRow(key, title, block));
+    layout->addWidget(quietHoursRows(block));
     if (m_context.history) {
         m_historySettings = new HistorySettings(*m_context.history, m_settings, block);
         layout->addWidget(m_historySettings);
@@ -439,6 +441,44 @@ QWidget *SettingsScreen::alertSwitchRow(const AlertSwitch &entry, QWidget *paren
                 toggle->setChecked(m_settings.flag(key));
             });
     return row;
+}
+
+QWidget *SettingsScreen::quietHoursRows(QWidget *parent) {
+    auto *rows = new QWidget(parent);
+    auto *layout = new QVBoxLayout(rows);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(alertSwitchRow(
+        {NotificationType::quietHoursSummary, keys::quietHours, QStringLiteral("Quiet Hours")},
+        rows));
+
+    // One row each, so the locale's longest time still fits the panel's column.
+    const auto timeRow = [this, rows, layout](const QString &key, const QString &title,
+                                              const QString &name) {
+        auto *row = new PreferenceRow(QStringLiteral("moon.circle"), rows);
+        row->addWidget(new ThemedLabel(title, FontRole::body));
+        row->addStretch(1);
+        auto *field = new TimeField(name, row);
+        field->setObjectName(key + QStringLiteral("TimeEdit"));
+        const auto show = [this, key, field] {
+            const QSignalBlocker blocker(field);
+            field->setTime(QTime(0, 0).addSecs(qint64(m_settings.number(key)) * 60));
+        };
+        show();
+        connect(field, &QTimeEdit::timeChanged, this, [this, key](const QTime &time) {
+            m_settings.setNumber(key, time.hour() * 60 + time.minute());
+        });
+        connect(&m_settings, &SettingsStore::valueChanged, field,
+                [key, show](const QString &changed) {
+                    if (changed == key)
+                        show();
+                });
+        row->addWidget(field);
+        layout->addWidget(row);
+    };
+    timeRow(keys::quietHoursStart, QStringLiteral("From"), QStringLiteral("Quiet hours start"));
+    timeRow(keys::quietHoursEnd, QStringLiteral("Until"), QStringLiteral("Quiet hours end"));
+    return rows;
 }
 
 QWidget *SettingsScreen::leadWarningRow(const QString &key, const QString &title, QWidget *parent) {

@@ -53,6 +53,7 @@ private:
     QWidget *buildPreferences();
     QWidget *alertSwitchRow(const AlertSwitch &entry, QWidget *parent);
     QWidget *leadWarningRow(const QString &key, const QString &title, QWidget *parent);
+    QWidget *quietHoursRows(QWidget *parent);
     QWidget *buildSupport();
     QWidget *buildUpdate();
     QWidget *buildFooter();

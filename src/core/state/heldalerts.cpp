@@ -1,0 +1,144 @@
+#include "core/state/heldalerts.h"
+
+#include "core/services/notifier.h"
+#include "core/settings/settingsstore.h"
+#include "core/util/clock.h"
+#include "core/util/logging.h"
+#include "core/util/privatefiles.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace quillmere {
+
+namespace {
+
+QTime fromMinutes(int minutes) {
+    return QTime(0, 0).addSecs(qint64(minutes) * 60);
+}
+
+QJsonObject toJson(const HeldAlert &alert) {
+    return {{QStringLiteral("title"), alert.title},
+            {QStringLiteral("body"), alert.body},
+            {QStringLiteral("type"), toString(alert.type)},
+            {QStringLiteral("at"), alert.at.toUTC().toString(Qt::ISODate)}};
+}
+
+std::optional<HeldAlert> fromJson(const QJsonValue &value) {
+    const QJsonObject object = value.toObject();
+    const QJsonValue title = object.value(QLatin1String("title"));
+    const QJsonValue body = object.value(QLatin1String("body"));
+    const auto type = notificationTypeFromString(object.value(QLatin1String("type")).toString());
+    const QDateTime at =
+        QDateTime::fromString(object.value(QLatin1String("at")).toString(), Qt::ISODate);
+    if (!title.isString() || !body.isString() || !type || !at.isValid())
+        return std::nullopt;
+    return HeldAlert{title.toString(), body.toString(), *type, at.toUTC()};
+}
+
+} // namespace
+
+QuietHours quietHoursFrom(const SettingsStore &settings) {
+    return {settings.flag(keys::quietHours), fromMinutes(settings.number(keys::quietHoursStart)),
+            fromMinutes(settings.number(keys::quietHoursEnd))};
+}
+
+HeldAlerts::HeldAlerts(Notifier &notifier, const Clock &clock, const SettingsStore &settings,
+                       QString filePath, QTimeZone zone, QObject *parent)
+    : QObject(parent)
+    , m_notifier(notifier)
+    , m_clock(clock)
+    , m_settings(settings)
+    , m_filePath(std::move(filePath))
+    , m_zone(std::move(zone)) {
+    load();
+    connect(&settings, &SettingsStore::valueChanged, this, [this](const QString &key) {
+        if (key == keys::quietHours || key == keys::quietHoursStart || key == keys::quietHoursEnd)
+            review();
+    });
+}
+
+bool HeldAlerts::hold(const QString &title, const QString &body, NotificationType type) {
+    if (type == summaryType) {
+        if (!m_held.isEmpty()) {
+            m_held.clear();
+            save();
+            Q_EMIT heldChanged();
+        }
+        return false;
+    }
+    const QDateTime now = m_clock.now();
+    if (!isQuietAt(quietHoursFrom(m_settings), now, m_zone))
+        return false;
+    m_held.append({title, body, type, now});
+    save();
+    planSummary();
+    Q_EMIT heldChanged();
+    return true;
+}
+
+void HeldAlerts::review() {
+    if (m_held.isEmpty())
+        return;
+    if (isQuietAt(quietHoursFrom(m_settings), m_clock.now(), m_zone))
+        planSummary();
+    else
+        deliver();
+}
+
+void HeldAlerts::planSummary() {
+    const QDateTime end = quietHoursEndAfter(quietHoursFrom(m_settings), m_clock.now(), m_zone);
+    m_notifier.scheduleNotification(summaryTitle(), summaryBody(), summaryType, end,
+                                    summaryIdentifier());
+}
+
+void HeldAlerts::deliver() {
+    const QString body = summaryBody();
+    m_held.clear();
+    save();
+    Q_EMIT heldChanged();
+    m_notifier.withdrawNotifications({summaryIdentifier()});
+    m_notifier.send(summaryTitle(), body, summaryType);
+}
+
+QString HeldAlerts::summaryBody() const {
+    QStringList titles;
+    for (const HeldAlert &alert : m_held)
+        titles.append(alert.title);
+    return quietHoursSummaryBody(titles);
+}
+
+void HeldAlerts::load() {
+    const std::optional<QJsonObject> stored =
+        privatefiles::readJsonObject(m_filePath, &m_loadError);
+    if (!stored) {
+        if (!m_loadError.isEmpty()) {
+            QFile file(m_filePath);
+            if (file.open(QIODevice::ReadOnly))
+                privatefiles::keepDamagedCopy(m_filePath, file.readAll(), m_clock.now());
+            qCWarning(lcNotify).noquote()
+                << "The notifications held for quiet hours could not be read:" << m_loadError;
+        }
+        return;
+    }
+    for (const QJsonValue &value : stored->value(QLatin1String("alerts")).toArray()) {
+        if (const std::optional<HeldAlert> alert = fromJson(value))
+            m_held.append(*alert);
+    }
+}
+
+void HeldAlerts::save() {
+    QJsonArray alerts;
+    for (const HeldAlert &alert : m_held)
+        alerts.append(toJson(alert));
+    const QByteArray bytes =
+        QJsonDocument(QJsonObject{{QStringLiteral("alerts"), alerts}}).toJson();
+    QString error;
+    // Kept in memory for this run when the file cannot take it; the old file stays whole.
+    if (!privatefiles::writeFile(m_filePath, bytes, &error))
+        qCWarning(lcNotify).noquote() << "The held notifications could not be saved:" << error;
+}
+
+} // namespace quillmere
