@@ -37,6 +37,19 @@ struct Rig {
     QJsonObject body(int index) const {
         return QJsonDocument::fromJson(server.requests().at(index).body).object();
     }
+    // The server answers `reply` at `path`; alerts go to `target` while the screen is locked.
+    void lockedTo(const ForwardTarget &target, const QString &path, const LoopbackReply &reply,
+                  const QString &token = QString()) {
+        server.setReply(path, reply);
+        forwarder.setTarget(target, token);
+        forwarder.setScreenLocked(true);
+    }
+    // Raises the energy alert and waits for the forwarder's `outcome` signal.
+    template <typename Signal> bool raiseEnergyUntil(Signal outcome) {
+        QSignalSpy spy(&forwarder, outcome);
+        forwarder.alertRaised(energy);
+        return spy.wait(5000);
+    }
 
     LoopbackServer server;
     FakeClock clock{QDateTime(QDate(2026, 3, 1), QTime(19, 4), QTimeZone::utc())};
@@ -63,9 +76,7 @@ private Q_SLOTS:
 
 void TestAlertForwarder::lockedAlertReachesNtfy() {
     Rig rig;
-    rig.server.setReply(QStringLiteral("/"), LoopbackReply::json("{}"));
-    rig.forwarder.setTarget(rig.ntfy(), secretToken);
-    rig.forwarder.setScreenLocked(true);
+    rig.lockedTo(rig.ntfy(), QStringLiteral("/"), LoopbackReply::json("{}"), secretToken);
     rig.forwarder.alertRaised(energy);
     QVERIFY(rig.received(1));
     const LoopbackRequest &request = rig.server.requests().first();
@@ -83,12 +94,9 @@ void TestAlertForwarder::lockedAlertReachesNtfy() {
 
 void TestAlertForwarder::webhookGetsTheDiscordShape() {
     Rig rig;
-    rig.server.setReply(QStringLiteral("api/webhooks/42/SECRETHOOK"), LoopbackReply::json("", 204));
-    rig.forwarder.setTarget(rig.discord(), secretToken);
-    rig.forwarder.setScreenLocked(true);
-    QSignalSpy delivered(&rig.forwarder, &AlertForwarder::delivered);
-    rig.forwarder.alertRaised(energy);
-    QVERIFY(delivered.wait(5000));
+    rig.lockedTo(rig.discord(), QStringLiteral("api/webhooks/42/SECRETHOOK"),
+                 LoopbackReply::json("", 204), secretToken);
+    QVERIFY(rig.raiseEnergyUntil(&AlertForwarder::delivered));
     const LoopbackRequest &request = rig.server.requests().first();
     QCOMPARE(request.path, QStringLiteral("/api/webhooks/42/SECRETHOOK"));
     QVERIFY(!request.hasHeader("authorization"));
@@ -123,9 +131,7 @@ void TestAlertForwarder::alwaysSendsUnlocked() {
 
 void TestAlertForwarder::closeAlertsGoOutAsOne() {
     Rig rig({200ms, 20ms});
-    rig.server.setReply(QStringLiteral("/"), LoopbackReply::json("{}"));
-    rig.forwarder.setTarget(rig.ntfy());
-    rig.forwarder.setScreenLocked(true);
+    rig.lockedTo(rig.ntfy(), QStringLiteral("/"), LoopbackReply::json("{}"));
     QSignalSpy delivered(&rig.forwarder, &AlertForwarder::delivered);
     rig.forwarder.alertRaised(energy);
     rig.forwarder.alertRaised(nerve);
@@ -137,12 +143,8 @@ void TestAlertForwarder::closeAlertsGoOutAsOne() {
 
 void TestAlertForwarder::aFailureIsRetriedOnceThenDropped() {
     Rig rig;
-    rig.server.setReply(QStringLiteral("/"), LoopbackReply::json("{}", 403));
-    rig.forwarder.setTarget(rig.ntfy(), secretToken);
-    rig.forwarder.setScreenLocked(true);
-    QSignalSpy dropped(&rig.forwarder, &AlertForwarder::dropped);
-    rig.forwarder.alertRaised(energy);
-    QVERIFY(dropped.wait(5000));
+    rig.lockedTo(rig.ntfy(), QStringLiteral("/"), LoopbackReply::json("{}", 403), secretToken);
+    QVERIFY(rig.raiseEnergyUntil(&AlertForwarder::dropped));
     QCOMPARE(rig.server.requests().size(), 2);
     QCOMPARE(rig.forwarder.failureText(), QStringLiteral("Forwarding failed: HTTP 403, 19:04"));
     // Not a loop: a later message, sent after several retry intervals, is the only one to come.
@@ -175,9 +177,7 @@ void TestAlertForwarder::aRedirectToAnotherHostIsRefused() {
 
 void TestAlertForwarder::noTargetSendsNothing() {
     Rig rig;
-    rig.server.setReply(QStringLiteral("/"), LoopbackReply::json("{}"));
-    rig.forwarder.setTarget(rig.ntfy());
-    rig.forwarder.setScreenLocked(true);
+    rig.lockedTo(rig.ntfy(), QStringLiteral("/"), LoopbackReply::json("{}"));
     rig.forwarder.alertRaised(energy);
     // Switched off inside the batch window: the waiting alert goes with it.
     rig.forwarder.setTarget(std::nullopt);

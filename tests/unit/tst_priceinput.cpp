@@ -3,6 +3,8 @@
 #include <QTest>
 
 #include <optional>
+#include <tuple>
+#include <utility>
 
 using namespace quillmere;
 using namespace Qt::Literals::StringLiterals;
@@ -76,27 +78,35 @@ private Q_SLOTS:
     void forms_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<std::optional<qint64>>("expected");
-        QTest::newRow("digits") << u"900000"_s << price(900'000);
-        QTest::newRow("grouped with dollar") << u" $900,000 "_s << price(900'000);
-        QTest::newRow("dollar after") << u"900,000 $"_s << price(900'000);
-        QTest::newRow("thousands suffix") << u"900k"_s << price(900'000);
-        QTest::newRow("upper-case suffix") << u"1.2M"_s << price(1'200'000);
-        QTest::newRow("billions") << u"2b"_s << price(2'000'000'000);
-        QTest::newRow("space before the suffix") << u"2 b"_s << price(2'000'000'000);
-        QTest::newRow("whole cents") << u"900.00"_s << price(900);
-        QTest::newRow("only a suffix") << u"k"_s << refused;
-        QTest::newRow("zero") << u"0"_s << refused;
-        QTest::newRow("rounds to zero") << u"0.0001k"_s << refused;
-        QTest::newRow("fraction without suffix") << u"12.5"_s << refused;
-        QTest::newRow("words") << u"cheap"_s << refused;
-        QTest::newRow("two points") << u"1.2.3k"_s << refused;
-        QTest::newRow("uneven groups") << u"1,50,000"_s << refused;
-        QTest::newRow("mixed grouping") << u"1,500 000"_s << refused;
-        QTest::newRow("leading separator") << u".5m"_s << refused;
-        QTest::newRow("trailing separator") << u"5.m"_s << refused;
-        QTest::newRow("other digits") << u"\u0661\u0662"_s << refused;
-        QTest::newRow("absurdly large") << u"99999999999999999999"_s << refused;
-        QTest::newRow("large with suffix") << u"5000000b"_s << refused;
+        const QList<std::tuple<const char *, QString, qint64>> read{
+            {"digits", u"900000"_s, 900'000},
+            {"grouped with dollar", u" $900,000 "_s, 900'000},
+            {"dollar after", u"900,000 $"_s, 900'000},
+            {"thousands suffix", u"900k"_s, 900'000},
+            {"upper-case suffix", u"1.2M"_s, 1'200'000},
+            {"billions", u"2b"_s, 2'000'000'000},
+            {"space before the suffix", u"2 b"_s, 2'000'000'000},
+            {"whole cents", u"900.00"_s, 900},
+        };
+        for (const auto &[name, text, value] : read)
+            QTest::newRow(name) << text << price(value);
+        const QList<std::pair<const char *, QString>> refusals{
+            {"only a suffix", u"k"_s},
+            {"zero", u"0"_s},
+            {"rounds to zero", u"0.0001k"_s},
+            {"fraction without suffix", u"12.5"_s},
+            {"words", u"cheap"_s},
+            {"two points", u"1.2.3k"_s},
+            {"uneven groups", u"1,50,000"_s},
+            {"mixed grouping", u"1,500 000"_s},
+            {"leading separator", u".5m"_s},
+            {"trailing separator", u"5.m"_s},
+            {"other digits", u"\u0661\u0662"_s},
+            {"absurdly large", u"99999999999999999999"_s},
+            {"large with suffix", u"5000000b"_s},
+        };
+        for (const auto &[name, text] : refusals)
+            QTest::newRow(name) << text << refused;
     }
 
     void forms() {

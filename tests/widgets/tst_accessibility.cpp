@@ -89,6 +89,32 @@ void verifyReadable(QWidget *root, const QString &where) {
     }
 }
 
+// A panel shown over the captured reply.
+struct LoadedPanel {
+    LoadedPanel() {
+        harness.server.setReply(QStringLiteral("user/"),
+                                LoopbackReply::fixture(QStringLiteral("user-combined-okay.json")));
+        harness.makeState();
+        panel = std::make_unique<PanelWindow>(harness.screenContext(), *harness.apiKeys,
+                                              PanelWindow::RequestPermission{});
+        panel->show();
+    }
+    // The key read and the first poll over, so that nothing covers the screens.
+    bool ready() {
+        return QTest::qWaitFor([&] { return harness.apiKeys->isReady(); }) && QTest::qWaitFor([&] {
+                   return harness.state->lastUpdated().isValid() && !harness.state->isLoading();
+               });
+    }
+    AppStateHarness harness;
+    std::unique_ptr<PanelWindow> panel;
+};
+
+// The same, its window active so that focus and keys reach it.
+struct ActivePanel : LoadedPanel {
+    ActivePanel() { panel->activateWindow(); }
+    bool ready() { return QTest::qWaitForWindowActive(panel.get()) && LoadedPanel::ready(); }
+};
+
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -107,19 +133,12 @@ private Q_SLOTS:
 };
 
 void TestAccessibility::everyTabIsReadable() {
-    AppStateHarness harness;
-    harness.server.setReply(QStringLiteral("user/"),
-                            LoopbackReply::fixture(QStringLiteral("user-combined-okay.json")));
-    harness.makeState();
-    PanelWindow panel(harness.screenContext(), *harness.apiKeys, {});
-    panel.show();
-    QVERIFY(QTest::qWaitFor([&] { return harness.apiKeys->isReady(); }));
-    QVERIFY(QTest::qWaitFor(
-        [&] { return harness.state->lastUpdated().isValid() && !harness.state->isLoading(); }));
+    LoadedPanel p;
+    QVERIFY(p.ready());
     for (AppTab tab : allAppTabs) {
-        panel.setCurrentTab(tab);
+        p.panel->setCurrentTab(tab);
         QCoreApplication::processEvents();
-        verifyReadable(&panel, toString(tab));
+        verifyReadable(p.panel.get(), toString(tab));
     }
 }
 
@@ -158,15 +177,9 @@ void TestAccessibility::segmentsAreRadioButtons() {
 }
 
 void TestAccessibility::tabsArePageTabsWithASelection() {
-    AppStateHarness harness;
-    harness.server.setReply(QStringLiteral("user/"),
-                            LoopbackReply::fixture(QStringLiteral("user-combined-okay.json")));
-    harness.makeState();
-    PanelWindow panel(harness.screenContext(), *harness.apiKeys, {});
-    panel.show();
-    QVERIFY(QTest::qWaitFor([&] { return harness.apiKeys->isReady(); }));
-    QVERIFY(QTest::qWaitFor(
-        [&] { return harness.state->lastUpdated().isValid() && !harness.state->isLoading(); }));
+    LoadedPanel p;
+    QVERIFY(p.ready());
+    PanelWindow &panel = *p.panel;
     QAccessibleInterface *bar =
         QAccessible::queryAccessibleInterface(panel.findChild<QWidget *>(u"tabBarWidget"_s));
     QVERIFY(bar);
@@ -192,27 +205,6 @@ void TestAccessibility::tabsArePageTabsWithASelection() {
 }
 
 namespace {
-
-// A panel showing the first reply, its window active so that focus and keys reach it.
-struct ActivePanel {
-    ActivePanel() {
-        harness.server.setReply(QStringLiteral("user/"),
-                                LoopbackReply::fixture(QStringLiteral("user-combined-okay.json")));
-        harness.makeState();
-        panel = std::make_unique<PanelWindow>(harness.screenContext(), *harness.apiKeys,
-                                              PanelWindow::RequestPermission{});
-        panel->show();
-        panel->activateWindow();
-    }
-    bool ready() {
-        return QTest::qWaitForWindowActive(panel.get()) &&
-               QTest::qWaitFor([&] { return harness.apiKeys->isReady(); }) && QTest::qWaitFor([&] {
-                   return harness.state->lastUpdated().isValid() && !harness.state->isLoading();
-               });
-    }
-    AppStateHarness harness;
-    std::unique_ptr<PanelWindow> panel;
-};
 
 QString nameOf(QWidget *widget) {
     QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
