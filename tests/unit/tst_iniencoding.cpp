@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QPoint>
+#include <QRandomGenerator>
 #include <QRect>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -56,6 +57,7 @@ private Q_SLOTS:
         QTest::newRow("comment marks") << text(QStringLiteral("#not a comment ;nor this"));
         QTest::newRow("leading at") << text(QStringLiteral("@ByteArray(not bytes)"));
         QTest::newRow("non-ASCII") << text(QStringLiteral("Ünïcödé 🦊 ブラウザ"));
+        QTest::newRow("non-ASCII in quotes") << text(QStringLiteral("🦊, \"ブラウザ\"🦊"));
         QTest::newRow("numbers and flags as texts")
             << Values{{QStringLiteral("refreshInterval"), QStringLiteral("120")},
                       {QStringLiteral("reduceTransparency"), QStringLiteral("true")}};
@@ -89,6 +91,49 @@ private Q_SLOTS:
         QVERIFY2(inirepair::looksSound(bytes, {QStringLiteral("preferredBrowser"),
                                                QStringLiteral("refreshInterval")}),
                  bytes.constData());
+    }
+
+    // Texts drawn from everything the reader treats specially, in every order.
+    void randomTextsReadBack_data() {
+        QTest::addColumn<quint32>("seed");
+        for (const quint32 seed : {1u, 2u, 3u, 19u, 2026u})
+            QTest::addRow("seed %u", seed) << seed;
+    }
+
+    void randomTextsReadBack() {
+        QFETCH(quint32, seed);
+        // Whole characters: texts the reader gives never hold half of a surrogate pair.
+        QStringList alphabet;
+        for (const QChar c : QStringLiteral(" \t\r\n\\\"',;=#@%[]()0123456789abcdefxXuUé€"))
+            alphabet.append(QString(c));
+        for (const char16_t c : {u'\0', u'\x01', u'\x1f', u'\x7f'})
+            alphabet.append(QString(QChar(c)));
+        alphabet.append(QStringLiteral("🦊"));
+        QRandomGenerator random(seed);
+        const auto randomText = [&] {
+            QString text;
+            const int length = random.bounded(12);
+            for (int i = 0; i < length; ++i)
+                text += alphabet.at(random.bounded(alphabet.size()));
+            return text;
+        };
+        QTemporaryDir dir;
+        for (int round = 0; round < 20; ++round) {
+            Values values;
+            for (int n = 0; n < 20; ++n) {
+                values.insert(QStringLiteral("text%1").arg(n), randomText());
+                values.insert(QStringLiteral("More/list%1").arg(n),
+                              QStringList{randomText(), randomText(), QStringLiteral("x")});
+            }
+            const QByteArray bytes = iniencoding::encode(values);
+            const Values back =
+                readBack(bytes, dir.filePath(QStringLiteral("r%1.conf").arg(round)));
+            QCOMPARE(back.keys(), values.keys());
+            for (auto it = values.cbegin(); it != values.cend(); ++it) {
+                QVERIFY2(back.value(it.key()) == it.value(),
+                         qPrintable(it.key() + QStringLiteral(" in\n") + QString::fromUtf8(bytes)));
+            }
+        }
     }
 
     void ourKeysSitInGeneral() {

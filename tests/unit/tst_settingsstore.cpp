@@ -10,7 +10,6 @@
 #include "support/logcapture.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -26,7 +25,9 @@
 #include <csignal>
 #include <functional>
 
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,24 +118,22 @@ std::optional<QByteArray> withFileSizeLimit(rlim_t limit, const std::function<QB
         work);
 }
 
-// As a user whom file permissions bind: root reads anything, so under root the child becomes
-// nobody, who is given `folder` and everything in it first.
-std::optional<QByteArray> asOrdinaryUser(const QString &folder,
-                                         const std::function<QByteArray()> &work) {
-    constexpr uid_t nobody = 65534;
-    if (geteuid() == 0) {
-        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        QStringList paths{folder};
-        while (it.hasNext())
-            paths.append(it.next());
-        for (const QString &path : paths) {
-            if (chown(QFile::encodeName(path).constData(), nobody, nobody) != 0)
-                return std::nullopt;
-        }
-    }
-    return inChild([] { return geteuid() != 0 || (setgid(nobody) == 0 && setuid(nobody) == 0); },
-                   work);
+// As a process whom file permissions bind: root reads anything, so the child gives up the
+// capabilities that let it pass over permissions (a no-op for any other user).
+std::optional<QByteArray> boundByPermissions(const std::function<QByteArray()> &work) {
+    return inChild(
+        [] {
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct data[2]{};
+            if (syscall(SYS_capget, &header, data) != 0)
+                return false;
+            for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+                data[capability / 32].effective &= ~(1u << (capability % 32));
+                data[capability / 32].permitted &= ~(1u << (capability % 32));
+            }
+            return syscall(SYS_capset, &header, data) == 0;
+        },
+        work);
 }
 
 QList<WatchlistItem> watchedItems(int count) {
@@ -644,7 +643,7 @@ private Q_SLOTS:
             writeFile(iniPath(), goodSettings);
             QVERIFY(QFile::setPermissions(iniPath(), {}));
         }
-        const auto outcome = asOrdinaryUser(m_dir->path(), [&] {
+        const auto outcome = boundByPermissions([&] {
             const LogCapture log;
             SettingsStore store(iniPath(), m_clock);
             const bool defaults = store.refreshInterval() == defaultRefreshInterval &&

@@ -56,8 +56,17 @@ QByteArray encodedText(const QString &text, bool rawBytes = false) {
         return text.toUtf8();
     QByteArray out("\"");
     bool afterHex = false;
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         const char16_t u = c.unicode();
+        // A pair of surrogates is one character and goes out as one.
+        if (!rawBytes && c.isHighSurrogate() && i + 1 < text.size() &&
+            text.at(i + 1).isLowSurrogate()) {
+            out += text.mid(i, 2).toUtf8();
+            ++i;
+            afterHex = false;
+            continue;
+        }
         const bool escapeAsHex =
             u < 0x20 || u == 0x7F || (rawBytes && u > 0x7F) || (afterHex && isHexDigit(c));
         afterHex = false;
