@@ -17,6 +17,7 @@ DesktopServices::DesktopServices(AppConfig config)
                  [this](const QString &eventId) { m_sound.playEventId(eventId); })
     , m_held(m_notifier, m_user.clock, m_user.settings,
              DBusNotifier::defaultStateDir() + QStringLiteral("/held-alerts.json"))
+    , m_recent(m_user.clock, RecentAlerts::defaultFilePath())
     , m_loginItem(XdgAutostart::defaultConfigDir(), QCoreApplication::applicationFilePath())
     , m_reachability(QDBusConnection::systemBus())
     , m_services{m_user.network, m_user.clock, m_tick,    m_user.settings, m_user.apiKeys,
@@ -37,6 +38,7 @@ DesktopServices::DesktopServices(AppConfig config)
     m_parts.refresh.setNetworkAvailability(&m_reachability);
     m_parts.refresh.setReturnFreedMemory(AllocatorPolicy::returnFreedMemory);
     m_history->follow(m_state);
+    QObject::connect(&m_notifier, &DBusNotifier::alertDecided, &m_recent, &RecentAlerts::record);
     // Every notification shown on the desktop may also go to the phone; the forwarder decides.
     QObject::connect(
         &m_notifier, &DBusNotifier::raised, &m_forwarder,

@@ -11,6 +11,7 @@
 #include "core/state/appparts.h"
 #include "core/state/appstate.h"
 #include "core/state/heldalerts.h"
+#include "core/state/recentalerts.h"
 #include "core/util/sharedtick.h"
 #include "platform/autostart/xdgautostart.h"
 #include "platform/browser/browserlauncher.h"
@@ -42,6 +43,7 @@ public:
     LoginItem &loginItem() override { return m_loginItem; }
     History &history() override { return *m_history; }
     ForwardingSetup *forwarding() override { return &m_forwarding; }
+    RecentAlerts &recentAlerts() override { return m_recent; }
 
 private:
     UserServices m_user;
@@ -51,6 +53,7 @@ private:
     BrowserLauncher m_browser;
     DBusNotifier m_notifier;
     HeldAlerts m_held;
+    RecentAlerts m_recent;
     XdgAutostart m_loginItem;
     NetworkManagerWatcher m_reachability;
     AppServices m_services;

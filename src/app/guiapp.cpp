@@ -113,7 +113,8 @@ int runGuiApp(int argc, char **argv, bool demo) {
                                 &services.history(),
                                 notifier.serviceStatus(),
                                 services.forwarding(),
-                                &parts.catalog};
+                                &parts.catalog,
+                                &services.recentAlerts()};
 
     // The panel is built the first time it is shown: a tray app that is never opened carries
     // no window. Until then nothing refers to it.
@@ -169,6 +170,11 @@ int runGuiApp(int argc, char **argv, bool demo) {
         panel().toggleNear(position.isNull() ? QCursor::pos() : position);
     });
     QObject::connect(&tray, &TrayController::openPanelRequested, &app, showPanel);
+    QObject::connect(&tray, &TrayController::recentAlertsRequested, &app, [&panel, showPanel] {
+        panel().setShowAlerts(true);
+        showPanel();
+    });
+    tray.followRecentAlerts(services.recentAlerts(), services.clock());
     QObject::connect(&tray, &TrayController::refreshRequested, &state, &AppState::refreshNow);
     QObject::connect(&tray, &TrayController::settingsRequested, &app, [&panel, showPanel] {
         panel().setShowSettings(true);

@@ -11,6 +11,7 @@ class ForwardingSetup;
 class History;
 class LoginItem;
 class Notifier;
+class RecentAlerts;
 class SettingsStore;
 class SharedTick;
 class TornSite;
@@ -32,6 +33,8 @@ public:
     virtual SharedTick &tick() = 0;
     virtual LoginItem &loginItem() = 0;
     virtual History &history() = 0;
+    // The notifications raised lately, as the alerts screen and the tray tooltip list them.
+    virtual RecentAlerts &recentAlerts() = 0;
     // Nothing where alerts are not forwarded (the demo).
     virtual ForwardingSetup *forwarding() { return nullptr; }
 };

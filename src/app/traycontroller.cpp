@@ -2,6 +2,8 @@
 
 #include "core/state/appstate.h"
 #include "core/state/menubarlabel.h"
+#include "core/state/recentalerts.h"
+#include "core/util/clock.h"
 #include "platform/tray/statusnotifieritem.h"
 #include "platform/tray/trayiconrenderer.h"
 #include "ui/style/symbols.h"
@@ -40,6 +42,8 @@ TrayController::TrayController(AppState &state, StatusNotifierItem *item, QSyste
     // The tooltip follows the reply and the error, not the ticking countdown.
     connect(&state, &AppState::dataChanged, this, &TrayController::refreshToolTip);
     connect(&state, &AppState::errorMsgChanged, this, &TrayController::refreshToolTip);
+    // The last alert's age moves on with each reply, changed or not.
+    connect(&state, &AppState::lastUpdatedChanged, this, &TrayController::refreshToolTip);
     if (m_item) {
         connect(m_item, &StatusNotifierItem::activated, this, &TrayController::activated);
         connect(m_item->menu(), &TrayMenu::triggered, this, &TrayController::trigger);
@@ -86,6 +90,9 @@ void TrayController::trigger(TrayMenu::Action action) {
     case TrayMenu::Action::openPanel:
         Q_EMIT openPanelRequested();
         return;
+    case TrayMenu::Action::recentAlerts:
+        Q_EMIT recentAlertsRequested();
+        return;
     case TrayMenu::Action::refreshNow:
         Q_EMIT refreshRequested();
         return;
@@ -113,8 +120,17 @@ void TrayController::refresh() {
     refreshClassicToolTip();
 }
 
+void TrayController::followRecentAlerts(const RecentAlerts &recent, const Clock &clock) {
+    m_recent = &recent;
+    m_clock = &clock;
+    connect(&recent, &RecentAlerts::changed, this, &TrayController::refreshToolTip);
+    refreshToolTip();
+}
+
 void TrayController::refreshToolTip() {
-    m_toolTip = trayToolTip(m_state.data(), m_state.errorMsg(), QLocale());
+    const QString lastAlert =
+        m_recent && m_clock ? lastAlertLine(m_recent->entries(), m_clock->now()) : QString();
+    m_toolTip = trayToolTip(m_state.data(), m_state.errorMsg(), QLocale(), lastAlert);
     // Panels that show no label (Plasma, waybar) learn where and when from the tooltip.
     if (m_item)
         m_item->setToolTip(m_toolTip.title, m_toolTip.description);

@@ -15,6 +15,8 @@ class QSystemTrayIcon;
 namespace quillmere {
 
 class AppState;
+class Clock;
+class RecentAlerts;
 class StatusNotifierItem;
 
 // Keeps the tray item in step with the state: the symbol, or while flying the plane, flag and
@@ -39,12 +41,16 @@ public:
     // Most panels draw the exported menu themselves, so our item alone builds it on the first
     // request; null until then.
     QMenu *contextMenu() const { return m_contextMenu.get(); }
+    // The tooltip ends with the newest of these ("Last alert: …, 5m ago"), told afresh with
+    // each new alert and each reply. Neither is owned.
+    void followRecentAlerts(const RecentAlerts &recent, const Clock &clock);
 
 Q_SIGNALS:
     // The user clicked the item; the point is where, in screen coordinates (may be null).
     void activated(QPoint position);
     // Context-menu entries.
     void openPanelRequested();
+    void recentAlertsRequested();
     void refreshRequested();
     void settingsRequested();
     void quitRequested();
@@ -57,6 +63,8 @@ private:
     QMenu &ensureContextMenu();
 
     AppState &m_state;
+    const RecentAlerts *m_recent = nullptr;
+    const Clock *m_clock = nullptr;
     StatusNotifierItem *m_item;
     QSystemTrayIcon *m_fallback;
     std::unique_ptr<QMenu> m_contextMenu;

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void snoozedNotificationSurvivesRestart();
     void withdrawnSnoozeStaysAway();
     void everyNotificationIsAnnouncedWithItsPage();
+    void everyAlertIsToldAsItIsRaised();
 
 private:
     void useServer(const QString &capabilities);
@@ -758,6 +759,42 @@ void TestNotifier::everyNotificationIsAnnouncedWithItsPage() {
     QCOMPARE(raised.at(1).at(3).toUrl(), own);
     QCOMPARE(raised.at(2).at(0).toString(), QStringLiteral("Landing soon"));
     QVERIFY(raised.at(2).at(2).value<NotificationType>() == NotificationType::travelApproaching);
+}
+
+// What the app raised is told at the moment it is raised, not once the server answered: with no
+// server at all, and before a slow one has said anything.
+void TestNotifier::everyAlertIsToldAsItIsRaised() {
+    m_bus.stopNotificationServer();
+    auto notifier = makeNotifier();
+    QSignalSpy decided(notifier.get(), &DBusNotifier::alertDecided);
+    QSignalSpy raised(notifier.get(), &DBusNotifier::raised);
+    notifier->send(QStringLiteral("Energy Full!"), QStringLiteral("150/150"),
+                   NotificationType::energy);
+    QCOMPARE(decided.size(), 1);
+    QCOMPARE(raised.size(), 0);
+    const QUrl own(QStringLiteral("https://www.torn.com/imarket.php#/p=shop&step=shop&type=206"));
+    notifier->sendOpening(QStringLiteral("Price Alert: Xanax"), QStringLiteral("$800K"),
+                          NotificationType::priceAlert, own);
+    QCOMPARE(decided.size(), 2);
+    notifier->scheduleNotification(QStringLiteral("Landing soon"), QStringLiteral("1 minute"),
+                                   NotificationType::travelApproaching, m_clock.now().addSecs(60),
+                                   QStringLiteral("travel_1min_alert"));
+    QCOMPARE(decided.size(), 2);
+    m_clock.advance(60);
+    notifier->scheduler().checkDue();
+    QCOMPARE(decided.size(), 3);
+
+    QCOMPARE(decided.at(0).at(0).toString(), QStringLiteral("Energy Full!"));
+    QCOMPARE(decided.at(0).at(1).toString(), QStringLiteral("150/150"));
+    QCOMPARE(decided.at(0).at(3).toUrl(),
+             pageForNotificationType(NotificationType::energy, siteBase));
+    QCOMPARE(decided.at(1).at(3).toUrl(), own);
+    QCOMPARE(decided.at(2).at(0).toString(), QStringLiteral("Landing soon"));
+    QVERIFY(decided.at(2).at(2).value<NotificationType>() == NotificationType::travelApproaching);
+    QCOMPARE(decided.at(2).at(3).toUrl(),
+             pageForNotificationType(NotificationType::travelApproaching, siteBase));
+    // Each still goes on its way to the (missing) server.
+    QTRY_COMPARE(m_lines.filter(QStringLiteral("Notification error: ")).size(), 3);
 }
 
 #include "tst_notifier.moc"

@@ -6,6 +6,7 @@
 #include "core/state/appparts.h"
 #include "core/state/appstate.h"
 #include "core/state/heldalerts.h"
+#include "core/state/recentalerts.h"
 #include "core/util/sharedtick.h"
 #include "platform/notify/dbusnotifier.h"
 #include "support/dbussandbox.h"
@@ -78,6 +79,16 @@ private Q_SLOTS:
         HeldAlerts held(notifier, clock, settings,
                         dir.filePath(QStringLiteral("state/held-alerts.json")), QTimeZone::utc());
         notifier.setHold(&held);
+        // The alerts screen's list, fed as the app wires it.
+        RecentAlerts recent(clock, dir.filePath(QStringLiteral("state/recent-alerts.json")));
+        QObject::connect(&notifier, &DBusNotifier::alertDecided, &recent, &RecentAlerts::record);
+        const auto recentTitles = [&recent] {
+            QStringList titles;
+            for (const RecentAlert &alert : recent.entries())
+                titles.append(alert.title + QStringLiteral(" @") +
+                              alert.at.toString(QStringLiteral("HH:mm")));
+            return titles;
+        };
         QSignalSpy raised(&notifier, &DBusNotifier::raised);
         RecordingSoundPlayer sound;
         StubLoginItem loginItem;
@@ -114,6 +125,9 @@ private Q_SLOTS:
         QCOMPARE(bus.methodCalls(QStringLiteral("Notify")).size(), 0);
         QCOMPARE(raised.size(), 0);
         QCOMPARE(held.held().size(), 2);
+        // Held, yet listed as they happened.
+        QCOMPARE(recentTitles(), (QStringList{QStringLiteral("Landing Soon! @01:00"),
+                                              QStringLiteral("Energy 100%! ⚡️ @23:31")}));
         // Silent: neither the theme's sound nor the energy rule's own.
         QVERIFY(soundEvents.isEmpty());
         QVERIFY(sound.played.isEmpty());
@@ -133,6 +147,8 @@ private Q_SLOTS:
         QCOMPARE(raised.size(), 1);
         QCOMPARE(raised.first().at(3).toUrl(), site.home().value());
         QVERIFY(held.held().isEmpty());
+        QCOMPARE(recentTitles().size(), 3);
+        QCOMPARE(recentTitles().first(), QStringLiteral("While You Were Away @07:00"));
         QTRY_COMPARE(soundEvents.size(), 1);
 
         // The day's notifications are shown as they come.

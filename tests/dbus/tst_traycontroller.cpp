@@ -3,6 +3,7 @@
 // panel.
 #include "app/traycontroller.h"
 #include "core/state/menubarlabel.h"
+#include "core/state/recentalerts.h"
 #include "platform/tray/statusnotifieritem.h"
 #include "support/appstateharness.h"
 #include "support/dbussandbox.h"
@@ -79,20 +80,24 @@ public Q_SLOTS:
 struct Spies {
     explicit Spies(TrayController &tray)
         : open(&tray, &TrayController::openPanelRequested)
+        , recent(&tray, &TrayController::recentAlertsRequested)
         , refresh(&tray, &TrayController::refreshRequested)
         , settings(&tray, &TrayController::settingsRequested)
         , quit(&tray, &TrayController::quitRequested) {}
     QList<int> counts() const {
-        return {int(open.size()), int(refresh.size()), int(settings.size()), int(quit.size())};
+        return {int(open.size()), int(recent.size()), int(refresh.size()), int(settings.size()),
+                int(quit.size())};
     }
     static QList<int> only(const QString &name) {
-        const QStringList names{QStringLiteral("open"), QStringLiteral("refresh"),
-                                QStringLiteral("settings"), QStringLiteral("quit")};
-        QList<int> expected(4, 0);
+        const QStringList names{QStringLiteral("open"), QStringLiteral("recent"),
+                                QStringLiteral("refresh"), QStringLiteral("settings"),
+                                QStringLiteral("quit")};
+        QList<int> expected(5, 0);
         expected[names.indexOf(name)] = 1;
         return expected;
     }
     QSignalSpy open;
+    QSignalSpy recent;
     QSignalSpy refresh;
     QSignalSpy settings;
     QSignalSpy quit;
@@ -203,6 +208,41 @@ private Q_SLOTS:
         QVERIFY(classic.toolTip().endsWith(QStringLiteral("\nError: HTTP Error: 500")));
     }
 
+    // The newest alert closes every tray's tooltip, with how long ago it came as of the last
+    // reply or alert.
+    void toolTipEndsWithTheLastAlert() {
+        DBusSandbox sandbox;
+        QString error;
+        QVERIFY2(sandbox.start(&error), qPrintable(error));
+        AppStateHarness h;
+        const qint64 now = h.clock.now().toSecsSinceEpoch();
+        h.server.setReply(QStringLiteral("user/"),
+                          LoopbackReply::json(travelReply(now + 3600, 3600)));
+        AppState &state = h.makeState();
+        StatusNotifierItem item(sandbox.connection());
+        QSystemTrayIcon classic;
+        TrayController tray(state, &item, &classic);
+        RecentAlerts recent(h.clock, h.dir.filePath(QStringLiteral("recent-alerts.json")));
+        tray.followRecentAlerts(recent, h.clock);
+        QVERIFY(h.refresh());
+        const QString landsAt = landsAtText(now + 3600, QLocale());
+        QTRY_COMPARE(item.toolTip().description, landsAt);
+
+        recent.record(QStringLiteral("Energy 100%! ⚡️"), QStringLiteral("Your energy is full"),
+                      NotificationType::energy, QUrl());
+        QCOMPARE(item.toolTip().description,
+                 landsAt + QStringLiteral("\nLast alert: Energy 100%! ⚡️, just now"));
+        QVERIFY(classic.toolTip().endsWith(
+            QStringLiteral("\nLast alert: Energy 100%! ⚡️, just now")));
+
+        h.clock.advance(5 * 60 + 3);
+        QVERIFY(h.refresh());
+        QTRY_COMPARE(item.toolTip().description,
+                     landsAt + QStringLiteral("\nLast alert: Energy 100%! ⚡️, 5m ago"));
+        recent.clear();
+        QCOMPARE(item.toolTip().description, landsAt);
+    }
+
     void errorShowsTheWarningSymbol() {
         AppStateHarness h;
         h.server.setReply(QStringLiteral("user/"), LoopbackReply::json("{}", 502));
@@ -222,6 +262,7 @@ void TestTrayController::classicMenuOffersTheEntries_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("signal");
     QTest::newRow("open") << QStringLiteral("Open Quillmere") << QStringLiteral("open");
+    QTest::newRow("recent") << QStringLiteral("Recent Alerts…") << QStringLiteral("recent");
     QTest::newRow("refresh") << QStringLiteral("Refresh Now") << QStringLiteral("refresh");
     QTest::newRow("settings") << QStringLiteral("Settings…") << QStringLiteral("settings");
     QTest::newRow("quit") << QStringLiteral("Quit") << QStringLiteral("quit");
@@ -243,9 +284,9 @@ void TestTrayController::classicMenuOffersTheEntries() {
     QStringList texts;
     for (const QAction *action : menu->actions())
         texts.append(action->isSeparator() ? QStringLiteral("|") : action->text());
-    QCOMPARE(texts, QStringList({QStringLiteral("Open Quillmere"), QStringLiteral("Refresh Now"),
-                                 QStringLiteral("Settings…"), QStringLiteral("|"),
-                                 QStringLiteral("Quit")}));
+    QCOMPARE(texts, QStringList({QStringLiteral("Open Quillmere"), QStringLiteral("Recent Alerts…"),
+                                 QStringLiteral("Refresh Now"), QStringLiteral("Settings…"),
+                                 QStringLiteral("|"), QStringLiteral("Quit")}));
 
     for (QAction *action : menu->actions()) {
         if (action->text() == label)
@@ -258,6 +299,7 @@ void TestTrayController::busMenuClicksReachTheApp_data() {
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("signal");
     QTest::newRow("open") << 1 << QStringLiteral("open");
+    QTest::newRow("recent") << 6 << QStringLiteral("recent");
     QTest::newRow("refresh") << 2 << QStringLiteral("refresh");
     QTest::newRow("settings") << 3 << QStringLiteral("settings");
     QTest::newRow("quit") << 5 << QStringLiteral("quit");

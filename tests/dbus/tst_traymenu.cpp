@@ -25,8 +25,12 @@ namespace {
 const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
-const QStringList menuLabels{QStringLiteral("Open Quillmere"), QStringLiteral("Refresh Now"),
-                             QStringLiteral("Settings…"), QString(), QStringLiteral("Quit")};
+const QStringList menuLabels{QStringLiteral("Open Quillmere"),
+                             QStringLiteral("Recent Alerts…"),
+                             QStringLiteral("Refresh Now"),
+                             QStringLiteral("Settings…"),
+                             QString(),
+                             QStringLiteral("Quit")};
 
 } // namespace
 
@@ -187,12 +191,12 @@ void TestTrayMenu::layout() {
     }
     QCOMPARE(labels, childLabels);
     if (!childLabels.isEmpty()) {
-        QCOMPARE(ids, QList<int>({1, 2, 3, 4, 5}));
+        QCOMPARE(ids, QList<int>({1, 6, 2, 3, 4, 5}));
         QStringList keys = layout.children.constFirst().properties.keys();
         keys.sort();
         QCOMPARE(keys, childKeys);
         if (names.isEmpty())
-            QCOMPARE(layout.children.at(3).properties.value(QStringLiteral("type")).toString(),
+            QCOMPARE(layout.children.at(4).properties.value(QStringLiteral("type")).toString(),
                      QStringLiteral("separator"));
     }
 }
@@ -232,6 +236,7 @@ void TestTrayMenu::clickTriggersItsAction_data() {
     QTest::addColumn<int>("id");
     QTest::addColumn<TrayMenu::Action>("action");
     QTest::newRow("Open Quillmere") << 1 << TrayMenu::Action::openPanel;
+    QTest::newRow("Recent Alerts…") << 6 << TrayMenu::Action::recentAlerts;
     QTest::newRow("Refresh Now") << 2 << TrayMenu::Action::refreshNow;
     QTest::newRow("Settings…") << 3 << TrayMenu::Action::openSettings;
     QTest::newRow("Quit") << 5 << TrayMenu::Action::quit;

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void waybarClass();
     void waybarTextAndPercentage();
     void nextCountdownEnd();
+    void upcomingListsWhatComesNext();
     void extremeSecondsNeitherOverflowNorWrap_data();
     void extremeSecondsNeitherOverflowNorWrap();
 };
@@ -103,10 +104,50 @@ void TestStatusReport::secondsCountFromTheReceiveInstant() {
     QCOMPARE(late[QStringLiteral("cooldowns")][QStringLiteral("drug")].toInteger(), 0);
 }
 
+// The same moments as the other members, soonest first, counting down between calls.
+void TestStatusReport::upcomingListsWhatComesNext() {
+    const auto upcoming = [](const QJsonObject &s) {
+        return s[QStringLiteral("upcoming")].toArray();
+    };
+    const QJsonObject first = status(flying(600), 10);
+    const QJsonObject second = status(flying(600), 11);
+    QCOMPARE(upcoming(first).at(0).toObject(),
+             (QJsonObject{{QStringLiteral("kind"), QStringLiteral("landing")},
+                          {QStringLiteral("title"), QStringLiteral("Landing in Mexico")},
+                          {QStringLiteral("at"),
+                           first[QStringLiteral("travel")][QStringLiteral("arrivesAt")].toString()},
+                          {QStringLiteral("secondsLeft"), 590}}));
+    QCOMPARE(upcoming(second).at(0)[QStringLiteral("secondsLeft")].toInteger(), 589);
+    QStringList kinds;
+    for (const QJsonValue &entry : upcoming(second))
+        kinds.append(entry[QStringLiteral("kind")].toString());
+    QCOMPARE(kinds,
+             (QStringList{QStringLiteral("landing"), QStringLiteral("nerveFull"),
+                          QStringLiteral("energyFull"), QStringLiteral("dailyReset"),
+                          QStringLiteral("medicalCooldown"), QStringLiteral("happyFull"),
+                          QStringLiteral("boosterCooldown"), QStringLiteral("drugCooldown")}));
+    const QJsonObject drug = upcoming(second).at(7).toObject();
+    QCOMPARE(drug[QStringLiteral("secondsLeft")].toInteger(),
+             second[QStringLiteral("cooldowns")][QStringLiteral("drug")].toInteger());
+
+    // The bank term comes with the money the state holds.
+    MoneyData money;
+    money.cityBank = CityBankInvestment{5'000'000, 90};
+    StatusInputs inputs{reply(), fetched, fetched, std::nullopt, 4, money};
+    const QJsonArray withBank = upcoming(statusJson(inputs, fetched.addSecs(30)));
+    QCOMPARE(withBank.at(0)[QStringLiteral("kind")].toString(), QStringLiteral("bankMaturity"));
+    QCOMPARE(withBank.at(0)[QStringLiteral("secondsLeft")].toInteger(), 60);
+    // Without any reply only the daily reset is known.
+    const QJsonArray bare = upcoming(statusJson(StatusInputs{}, fetched));
+    QCOMPARE(bare.size(), 1);
+    QCOMPARE(bare.at(0)[QStringLiteral("at")].toString(), QStringLiteral("2023-11-15T00:00:00Z"));
+}
+
 void TestStatusReport::everyMemberIsPresent() {
     const QJsonObject s = status(flying(600), 0);
-    for (const char *member : {"name", "playerId", "bars", "cooldowns", "travel", "status", "chain",
-                               "unreadMessages", "lastUpdated", "error", "apiRequestsLastMinute"})
+    for (const char *member :
+         {"name", "playerId", "bars", "cooldowns", "travel", "status", "chain", "unreadMessages",
+          "lastUpdated", "error", "apiRequestsLastMinute", "upcoming"})
         QVERIFY2(s.contains(QLatin1String(member)), member);
     QCOMPARE(s[QStringLiteral("name")].toString(), QStringLiteral("microdust"));
     QCOMPARE(s[QStringLiteral("playerId")].toInteger(), 2587304);

@@ -356,8 +356,8 @@ void TestAccessibility::tabFollowsTheScreenTopToBottom() {
     p.panel->setCurrentTab(AppTab::status);
     p.panel->setShowSettings(settings);
     QCoreApplication::processEvents();
-    p.panel->findChild<QWidget *>(toString(AppTab::status).toLower() + u"TabButton"_s)
-        ->setFocus(Qt::TabFocusReason);
+    // The header's bell is the first stop over the tabs.
+    p.panel->findChild<QWidget *>(u"recentAlertsButton"_s)->setFocus(Qt::TabFocusReason);
     if (settings)
         p.panel->findChild<QWidget *>(u"apiKeyLineEdit"_s)->setFocus(Qt::TabFocusReason);
 

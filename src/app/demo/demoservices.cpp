@@ -51,7 +51,9 @@ DemoServices::DemoServices(const Clock *clock)
     , m_browser(m_settings)
     , m_notifier(QDBusConnection::sessionBus(), m_browser, m_clock, m_site,
                  m_dir.filePath(QStringLiteral("state")),
-                 [this](const QString &eventId) { m_sound.playEventId(eventId); }) {
+                 [this](const QString &eventId) { m_sound.playEventId(eventId); })
+    , m_recent(m_clock, m_dir.filePath(QStringLiteral("state/recent-alerts.json"))) {
+    QObject::connect(&m_notifier, &DBusNotifier::alertDecided, &m_recent, &RecentAlerts::record);
     // libcanberra keeps a cache of the sound theme under $XDG_CACHE_HOME: in the demo it goes to
     // the demo's own folder (read when the first sound plays), so nothing lands under HOME.
     if (qEnvironmentVariableIsSet("XDG_CACHE_HOME"))

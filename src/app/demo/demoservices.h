@@ -11,6 +11,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/state/appparts.h"
 #include "core/state/appstate.h"
+#include "core/state/recentalerts.h"
 #include "core/util/clock.h"
 #include "core/util/sharedtick.h"
 #include "platform/browser/browserlauncher.h"
@@ -48,6 +49,7 @@ public:
     SharedTick &tick() override { return m_tick; }
     LoginItem &loginItem() override { return m_loginItem; }
     History &history() override { return *m_history; }
+    RecentAlerts &recentAlerts() override { return m_recent; }
 
     // How often the demo polls: often enough that a bar fills once a minute.
     static constexpr int refreshSeconds = 30;
@@ -69,6 +71,7 @@ private:
     CanberraSoundPlayer m_sound;
     BrowserLauncher m_browser;
     DBusNotifier m_notifier;
+    RecentAlerts m_recent;
     FixedLoginItem m_loginItem;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<AppParts> m_parts;

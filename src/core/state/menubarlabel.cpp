@@ -106,7 +106,8 @@ QString TrayToolTip::text() const {
 }
 
 TrayToolTip trayToolTip(const std::optional<TornResponse> &data,
-                        const std::optional<QString> &errorMsg, const QLocale &locale) {
+                        const std::optional<QString> &errorMsg, const QLocale &locale,
+                        const QString &lastAlert) {
     TrayToolTip tip{QStringLiteral("Quillmere"), QString()};
     QStringList lines;
     if (isFlying(data)) {
@@ -118,6 +119,8 @@ TrayToolTip trayToolTip(const std::optional<TornResponse> &data,
     // Worded as the waybar summary words it.
     if (errorMsg)
         lines.append(QStringLiteral("Error: ") + *errorMsg);
+    if (!lastAlert.isEmpty())
+        lines.append(lastAlert);
     tip.description = lines.join(QLatin1Char('\n'));
     return tip;
 }

@@ -40,8 +40,10 @@ struct TrayToolTip {
     QString text() const;
 };
 
+// `lastAlert`, when given, is the last line ("Last alert: …").
 TrayToolTip trayToolTip(const std::optional<TornResponse> &data,
-                        const std::optional<QString> &errorMsg, const QLocale &locale);
+                        const std::optional<QString> &errorMsg, const QLocale &locale,
+                        const QString &lastAlert = {});
 
 // "Lands at 14:05" in the locale's short time; empty without a landing time.
 QString landsAtText(qint64 timestamp, const QLocale &locale);

@@ -2,6 +2,7 @@
 
 #include "core/state/appstate.h"
 #include "core/state/menubarlabel.h"
+#include "core/state/upcomingcountdown.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -141,12 +142,14 @@ QJsonObject statusJson(const StatusInputs &inputs, const QDateTime &now) {
     out.insert(QStringLiteral("error"), inputs.error ? QJsonValue(*inputs.error) : QJsonValue());
     if (inputs.apiRequestsLastMinute)
         out.insert(QStringLiteral("apiRequestsLastMinute"), *inputs.apiRequestsLastMinute);
+    out.insert(QStringLiteral("upcoming"),
+               upcomingJson(upcomingCountdowns(data, inputs.money, inputs.fetchTime, now), now));
     return out;
 }
 
 StatusInputs statusInputsOf(const AppState &state) {
-    return StatusInputs{state.data(), state.lastFetchTime(), state.lastUpdated(), state.errorMsg(),
-                        state.apiRequestsLastMinute()};
+    return StatusInputs{state.data(),     state.lastFetchTime(),         state.lastUpdated(),
+                        state.errorMsg(), state.apiRequestsLastMinute(), state.moneyData()};
 }
 
 QJsonObject waybarJson(const QJsonObject &status) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/accountdetails.h"
 #include "core/model/tornresponse.h"
 
 #include <QDateTime>
@@ -20,6 +21,8 @@ struct StatusInputs {
     QDateTime lastUpdated;
     std::optional<QString> error;
     std::optional<int> apiRequestsLastMinute;
+    // For the bank term's end among the countdowns ahead.
+    std::optional<MoneyData> money = std::nullopt;
 };
 
 // The status record every presenter shows: `--status` (text, JSON, waybar), the D-Bus

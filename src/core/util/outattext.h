@@ -10,5 +10,7 @@ namespace quillmere {
 // A release on a later day names the day ("Out at Tue 09:30") and one more than six days away
 // the date, so a long stay never reads as today. Empty without a release time.
 QString outAtText(qint64 until, const QDateTime &now, const QLocale &locale);
+// The moment alone, worded the same way: "14:05", "Tue 09:30", or the date and time.
+QString localMomentText(const QDateTime &at, const QDateTime &now, const QLocale &locale);
 
 } // namespace quillmere

@@ -142,6 +142,7 @@ bool DBusNotifier::holdForQuietHours(const QString &title, const QString &body,
 }
 
 void DBusNotifier::send(const QString &title, const QString &body, NotificationType type) {
+    announce(title, body, type, QUrl());
     if (holdForQuietHours(title, body, type))
         return;
     withCapabilities(QString(), [this, title, body, type](const Capabilities &capabilities) {
@@ -151,11 +152,20 @@ void DBusNotifier::send(const QString &title, const QString &body, NotificationT
 
 void DBusNotifier::sendOpening(const QString &title, const QString &body, NotificationType type,
                                const QUrl &page) {
+    announce(title, body, type, page);
     if (holdForQuietHours(title, body, type))
         return;
     withCapabilities(QString(), [this, title, body, type, page](const Capabilities &capabilities) {
         post(title, body, type, capabilities, page);
     });
+}
+
+void DBusNotifier::announce(const QString &title, const QString &body, NotificationType type,
+                            const QUrl &page) {
+    // Told at once, before the server is asked anything: what the app raised is known even
+    // when the server is slow, gone, or the notification is held back.
+    Q_EMIT alertDecided(title, body, type,
+                        page.isValid() ? page : pageForNotificationType(type, m_site));
 }
 
 void DBusNotifier::post(const QString &title, const QString &body, NotificationType type,

@@ -83,6 +83,10 @@ public Q_SLOTS:
     void replanAlerts() { m_scheduler.checkDue(); }
 
 Q_SIGNALS:
+    // Every notification the app raises, scheduled ones as they come due, at the moment it is
+    // raised and before anything may hold it back; with the page a click opens.
+    void alertDecided(const QString &title, const QString &body, NotificationType type,
+                      const QUrl &page);
     // Every notification as it goes to the server, scheduled ones included, with the page a
     // click opens: what forwarding passes on.
     void raised(const QString &title, const QString &body, NotificationType type, const QUrl &page);
@@ -100,6 +104,9 @@ private:
 
     // True when the notification waits for the end of quiet hours instead of being shown.
     bool holdForQuietHours(const QString &title, const QString &body, NotificationType type);
+    // First thing for every notification, immediate or scheduled (those come through send()).
+    void announce(const QString &title, const QString &body, NotificationType type,
+                  const QUrl &page);
     void post(const QString &title, const QString &body, NotificationType type,
               const Capabilities &capabilities, const QUrl &page = {});
     // Runs `use` with the capabilities of the server, asking it when they are not known for

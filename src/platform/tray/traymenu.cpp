@@ -28,6 +28,8 @@ QVariantMap filtered(const QVariantMap &all, const QStringList &names) {
 const QList<TrayMenu::Entry> &TrayMenu::entries() {
     static const QList<Entry> list{
         {1, QCoreApplication::translate("TrayMenu", "Open Quillmere"), Action::openPanel},
+        // Numbered after the others: a host may still hold the ids it was given before.
+        {6, QCoreApplication::translate("TrayMenu", "Recent Alerts…"), Action::recentAlerts},
         {2, QCoreApplication::translate("TrayMenu", "Refresh Now"), Action::refreshNow},
         {3, QCoreApplication::translate("TrayMenu", "Settings…"), Action::openSettings},
         {4, QString(), std::nullopt},

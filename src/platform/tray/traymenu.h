@@ -23,7 +23,7 @@ class TrayMenu final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TrayMenu)
 public:
-    enum class Action { openPanel, refreshNow, openSettings, quit };
+    enum class Action { openPanel, recentAlerts, refreshNow, openSettings, quit };
     Q_ENUM(Action)
 
     struct Entry {

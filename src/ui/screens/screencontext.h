@@ -11,6 +11,7 @@ class History;
 class ItemCatalog;
 class LoginItem;
 class NotificationServiceStatus;
+class RecentAlerts;
 class SettingsStore;
 class SharedTick;
 class ShortcutsManager;
@@ -41,6 +42,8 @@ struct ScreenContext {
     // The game's item catalogue for the watchlist's search; without it the add panel offers the
     // popular items alone.
     ItemCatalog *catalog = nullptr;
+    // The notifications raised lately; without it the alerts screen lists none.
+    RecentAlerts *recentAlerts = nullptr;
 };
 
 } // namespace quillmere

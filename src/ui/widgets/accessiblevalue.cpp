@@ -1,5 +1,6 @@
 #include "ui/widgets/accessiblevalue.h"
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QVariant>
 #include <QWidget>
@@ -29,6 +30,22 @@ public:
         if (type == QAccessible::ValueInterface && widget()->property(currentProperty).isValid())
             return static_cast<QAccessibleValueInterface *>(this);
         return QAccessibleWidget::interface_cast(type);
+    }
+
+    // A button shown as something else (a list item) still presses as a click does.
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (qobject_cast<QAbstractButton *>(widget()))
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString &name) override {
+        if (auto *button = qobject_cast<QAbstractButton *>(widget());
+            button && name == pressAction()) {
+            button->click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
     }
 
     QVariant currentValue() const override { return widget()->property(currentProperty); }

@@ -3,6 +3,7 @@
 #include "core/settings/apikeystore.h"
 #include "core/settings/settingsstore.h"
 #include "core/state/appstate.h"
+#include "ui/screens/alertsscreen.h"
 #include "ui/screens/feedbackpromptview.h"
 #include "ui/screens/settingsscreen.h"
 #include "ui/screens/tabscreens.h"
@@ -173,6 +174,16 @@ QWidget *PanelWindow::buildHeader() {
     m_badgeLabel->setFontRole(FontRole::caption2, QFont::Bold);
     m_badgeLabel->hide();
     layout->addWidget(m_badgeLabel);
+    m_alertsButton = new SymbolButton(QString(), m_header);
+    m_alertsButton->setObjectName(QStringLiteral("recentAlertsButton"));
+    m_alertsButton->setSymbol(QStringLiteral("bell.fill"), 12, NamedColor::secondary);
+    m_alertsButton->setPadding({2, 2, 2, 2});
+    m_alertsButton->setFocusPolicy(Qt::TabFocus);
+    m_alertsButton->setAccessibleName(QStringLiteral("Recent Alerts"));
+    m_alertsButton->setAccessibleDescription(QStringLiteral("What fired and what comes next"));
+    m_alertsButton->setToolTip(QStringLiteral("Recent Alerts"));
+    connect(m_alertsButton, &SymbolButton::clicked, this, [this] { setShowAlerts(true); });
+    layout->addWidget(m_alertsButton);
     return m_header;
 }
 
@@ -216,8 +227,13 @@ QWidget *PanelWindow::buildFooter() {
         return button;
     };
     m_settingsButton = footerButton(QStringLiteral("Settings"), QStringLiteral("settingsButton"));
-    connect(m_settingsButton, &SymbolButton::clicked, this,
-            [this] { setShowSettings(!m_showSettings); });
+    connect(m_settingsButton, &SymbolButton::clicked, this, [this] {
+        // From the alerts screen it leads back to the tabs.
+        if (m_showAlerts && !m_showSettings)
+            setShowAlerts(false);
+        else
+            setShowSettings(!m_showSettings);
+    });
     layout->addWidget(m_settingsButton);
     layout->addStretch(1);
     m_quitButton = footerButton(QStringLiteral("Quit"), QStringLiteral("quitButton"));
@@ -264,7 +280,20 @@ QWidget *PanelWindow::tabScreen(AppTab tab) {
 
 void PanelWindow::setShowSettings(bool show) {
     m_showSettings = show;
+    if (show)
+        m_showAlerts = false;
     updateRoute();
+}
+
+void PanelWindow::setShowAlerts(bool show) {
+    m_showAlerts = show;
+    if (show)
+        m_showSettings = false;
+    updateRoute();
+}
+
+bool PanelWindow::isShowingAlertsScreen() const {
+    return m_alerts && m_route->currentWidget() == m_alerts;
 }
 
 bool PanelWindow::isShowingSettingsScreen() const {
@@ -287,11 +316,18 @@ void PanelWindow::updateRoute() {
             m_route->addWidget(m_settings);
         }
         m_route->setCurrentWidget(m_settings);
+    } else if (m_showAlerts) {
+        if (!m_alerts) {
+            m_alerts = new AlertsScreen(m_context, m_route);
+            m_route->addWidget(m_alerts);
+        }
+        m_route->setCurrentWidget(m_alerts);
     } else {
         m_route->setCurrentWidget(m_tabsPage);
     }
     m_settingsButton->setVisible(hasKey);
-    m_settingsButton->setText(m_showSettings ? QStringLiteral("Back") : QStringLiteral("Settings"));
+    m_settingsButton->setText(m_showSettings || m_showAlerts ? QStringLiteral("Back")
+                                                             : QStringLiteral("Settings"));
 }
 
 void PanelWindow::updateHeader() {

@@ -13,6 +13,7 @@ class QBoxLayout;
 
 namespace quillmere {
 
+class AlertsScreen;
 class ApiKeyStore;
 class AppState;
 class FeedbackPromptView;
@@ -62,6 +63,11 @@ public:
     void setShowSettings(bool show);
     // True when the settings screen stands in for the tabs (settings opened, or no key yet).
     bool isShowingSettingsScreen() const;
+    bool showAlerts() const { return m_showAlerts; }
+    // The alerts screen (what comes next, what fired) in place of the tabs; built when first
+    // shown.
+    void setShowAlerts(bool show);
+    bool isShowingAlertsScreen() const;
     // A word beside the update time that says what kind of run this is ("Demo").
     void setHeaderBadge(const QString &text);
     void setVisible(bool visible) override;
@@ -101,6 +107,7 @@ private:
     bool m_popup = false;
     AppTab m_currentTab = AppTab::status;
     bool m_showSettings = false;
+    bool m_showAlerts = false;
     // A click on the tray icon first takes focus away (hiding the panel), then toggles it; that
     // click must not reopen the panel at once.
     QElapsedTimer m_sinceFocusHide;
@@ -121,6 +128,8 @@ private:
     // Indexed like allAppTabs; null until the tab was first shown.
     QList<QWidget *> m_builtTabScreens;
     SettingsScreen *m_settings = nullptr;
+    AlertsScreen *m_alerts = nullptr;
+    SymbolButton *m_alertsButton = nullptr;
     SymbolButton *m_settingsButton = nullptr;
     SymbolButton *m_quitButton = nullptr;
     OverlayBackdrop *m_loadingOverlay = nullptr;
