@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusReply>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -230,6 +231,14 @@ void TestStatusService::commandLinePrintsWhatTheInstanceSays() {
     // The refresh sent the user request and the faction request.
     QCOMPARE(status[QStringLiteral("apiRequestsLastMinute")].toInt(), 2);
     QVERIFY(status.contains(QStringLiteral("bars")));
+    // What comes next, soonest first, the bank term (from the same reply's money) last.
+    const QJsonArray upcoming = status[QStringLiteral("upcoming")].toArray();
+    QCOMPARE(upcoming.size(), 8);
+    QCOMPARE(upcoming.first()[QStringLiteral("kind")].toString(), QStringLiteral("nerveFull"));
+    QCOMPARE(upcoming.first()[QStringLiteral("secondsLeft")].toInteger(), 2663);
+    QCOMPARE(upcoming.first()[QStringLiteral("at")].toString(),
+             harness.clock.now().addSecs(2663).toString(Qt::ISODate));
+    QCOMPARE(upcoming.last()[QStringLiteral("kind")].toString(), QStringLiteral("bankMaturity"));
 
     const ProcessRun waybar = runStatus({QStringLiteral("--waybar")});
     QCOMPARE(waybar.exitCode, 0);
