@@ -1,5 +1,9 @@
 #include "app/allocatorpolicy.h"
 
+// Any C library header says whether this is glibc; without one the test below is always false
+// and the policy silently compiles to nothing.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
