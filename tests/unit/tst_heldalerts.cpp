@@ -1,5 +1,6 @@
 #include "core/settings/settingsstore.h"
 #include "core/state/heldalerts.h"
+#include "support/childprocess.h"
 #include "support/fakeclock.h"
 #include "support/recordingservices.h"
 
@@ -8,11 +9,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace quillmere;
 
@@ -45,23 +41,6 @@ QStringList titlesOf(const QList<HeldAlert> &held) {
     for (const HeldAlert &alert : held)
         titles.append(alert.title);
     return titles;
-}
-
-// Runs `work` in a child process that may not grow any file past `limit` bytes, as on a full
-// disk, and gives its exit status (or -1).
-int withFileSizeLimit(rlim_t limit, const std::function<bool()> &work) {
-    const pid_t child = fork();
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit bound{limit, limit};
-        if (setrlimit(RLIMIT_FSIZE, &bound) != 0)
-            _exit(2);
-        _exit(work() ? 0 : 1);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 } // namespace
@@ -225,13 +204,14 @@ void TestHeldAlerts::aFailedWriteKeepsTheOldFile() {
     const QByteArray before = saved.readAll();
     saved.close();
     // Room for the old file's size but not for one more alert.
-    const int status = withFileSizeLimit(rlim_t(before.size()), [&s] {
+    const auto outcome = withFileSizeLimit(rlim_t(before.size()), [&s] {
         auto alerts = s.make();
-        return alerts->hold(QStringLiteral("B with a long title"), QStringLiteral("b"),
-                            NotificationType::energy) &&
-               alerts->held().size() == 2;
+        const bool kept = alerts->hold(QStringLiteral("B with a long title"), QStringLiteral("b"),
+                                       NotificationType::energy) &&
+                          alerts->held().size() == 2;
+        return QByteArray(kept ? "kept" : "lost");
     });
-    QCOMPARE(status, 0);
+    QCOMPARE(outcome, std::optional<QByteArray>("kept"));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), before);
     QCOMPARE(titlesOf(s.make()->held()), QStringList{QStringLiteral("A")});

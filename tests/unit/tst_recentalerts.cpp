@@ -1,4 +1,5 @@
 #include "core/state/recentalerts.h"
+#include "support/childprocess.h"
 #include "support/fakeclock.h"
 
 #include <QDir>
@@ -10,13 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <functional>
 #include <optional>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace quillmere;
 
@@ -40,37 +35,6 @@ QStringList titles(const RecentAlerts &recent) {
     for (const RecentAlert &alert : recent.entries())
         out.append(alert.title);
     return out;
-}
-
-// Runs `work` in a child process that may not grow any file beyond `limit` bytes, as on a full
-// disk, and gives what it returned.
-std::optional<QByteArray> withFileSizeLimit(rlim_t limit, const std::function<QByteArray()> &work) {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return std::nullopt;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit bound{limit, limit};
-        if (setrlimit(RLIMIT_FSIZE, &bound) != 0)
-            _exit(2);
-        const QByteArray answer = work();
-        const bool sent =
-            write(channel[1], answer.constData(), size_t(answer.size())) == ssize_t(answer.size());
-        _exit(sent ? 0 : 3);
-    }
-    close(channel[1]);
-    QByteArray answer;
-    char buffer[512];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, n);
-    close(channel[0]);
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return answer;
 }
 
 QJsonObject storedEntry(const QString &title, const QString &type, const QString &page,

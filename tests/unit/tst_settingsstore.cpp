@@ -6,6 +6,7 @@
 #include "core/settings/refreshinterval.h"
 #include "core/settings/settingsstore.h"
 #include "core/util/privatefiles.h"
+#include "support/childprocess.h"
 #include "support/fakeclock.h"
 #include "support/logcapture.h"
 
@@ -22,13 +23,10 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include <csignal>
 #include <functional>
 
 #include <linux/capability.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace quillmere;
@@ -76,47 +74,6 @@ QByteArray garbage(quint32 seed) {
 }
 
 const QDateTime stamp(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
-
-// Runs `work` in a child process after `prepare` (there), and gives what it returned.
-std::optional<QByteArray> inChild(const std::function<bool()> &prepare,
-                                  const std::function<QByteArray()> &work) {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return std::nullopt;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        if (!prepare())
-            _exit(2);
-        const QByteArray answer = work();
-        const bool sent =
-            write(channel[1], answer.constData(), size_t(answer.size())) == ssize_t(answer.size());
-        _exit(sent ? 0 : 3);
-    }
-    close(channel[1]);
-    QByteArray answer;
-    char buffer[512];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, n);
-    close(channel[0]);
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return answer;
-}
-
-// As on a full disk: no file may grow beyond `limit` bytes (with SIGXFSZ ignored a write past
-// the limit fails with EFBIG).
-std::optional<QByteArray> withFileSizeLimit(rlim_t limit, const std::function<QByteArray()> &work) {
-    return inChild(
-        [limit] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit bound{limit, limit};
-            return setrlimit(RLIMIT_FSIZE, &bound) == 0;
-        },
-        work);
-}
 
 // As a process whom file permissions bind: root reads anything, so the child gives up the
 // capabilities that let it pass over permissions (a no-op for any other user).
