@@ -6,6 +6,7 @@
 #include "core/model/tornresponse.h"
 #include "core/state/appparts.h"
 #include "core/state/menubarlabel.h"
+#include "support/dbussandbox.h"
 #include "support/fakeclock.h"
 #include "ui/style/appearance.h"
 #include "ui/window/panelwindow.h"
@@ -16,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPixmap>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -62,6 +64,7 @@ private Q_SLOTS:
     void sampleRunsLive();
     void everyPartHasDataAndNothingIsWritten();
     void soundsWriteNothing();
+    void quietHoursHoldItsNotifications();
 };
 
 void TestDemo::initTestCase() {
@@ -176,6 +179,77 @@ void TestDemo::soundsWriteNothing() {
     }
     QCOMPARE(qEnvironmentVariable("XDG_CACHE_HOME"),
              m_home.filePath(QStringLiteral("XDG_CACHE_HOME")));
+    QCOMPARE(userFolderTree(), before);
+}
+
+// The demo's notifications keep quiet hours like the app's: held while the range lasts, then one
+// summary, all in the demo's own folder.
+void TestDemo::quietHoursHoldItsNotifications() {
+    DBusSandbox bus;
+    QString error;
+    QVERIFY2(bus.start(&error), qPrintable(error));
+    QVERIFY2(bus.startNotificationServer(QStringLiteral("actions body sound"), &error),
+             qPrintable(error));
+    const QStringList before = userFolderTree();
+    {
+        FakeClock clock(QDateTime(QDate(2026, 3, 14), QTime(23, 30), QTimeZone::utc()));
+        // The range is read in the system's zone: from half an hour before now to an hour after.
+        const QTime local = clock.now().toLocalTime().time();
+        const int minute = local.hour() * 60 + local.minute();
+        const QDateTime end = clock.now().addSecs(3600);
+        DemoServices services(&clock, bus.connection());
+        services.settings().setFlag(keys::quietHours, true);
+        services.settings().setNumber(keys::quietHoursStart, (minute + 1440 - 30) % 1440);
+        services.settings().setNumber(keys::quietHoursEnd, (minute + 60) % 1440);
+        AppState &state = services.appState();
+        QSignalSpy finished(&state, &AppState::refreshFinished);
+        state.startPollingAtLaunch();
+        QTRY_VERIFY_WITH_TIMEOUT(state.lastUpdated().isValid() && !state.isLoading(), 10000);
+        // Energy fills in the second minute.
+        clock.advance(70);
+        finished.clear();
+        state.fetchData();
+        QVERIFY(finished.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!services.heldAlerts().held().isEmpty(), 5000);
+        QStringList heldTitles;
+        for (const HeldAlert &alert : services.heldAlerts().held())
+            heldTitles.append(alert.title);
+        QVERIFY2(heldTitles.contains(QStringLiteral("Energy 100%! ⚡️")),
+                 qPrintable(heldTitles.join(QStringLiteral(", "))));
+        // Listed as it happened, shown nowhere.
+        QVERIFY(!services.recentAlerts().entries().isEmpty());
+        auto *notifier = static_cast<DBusNotifier *>(&services.notifier());
+        bool settled = false;
+        notifier->requestPermission([&settled] { settled = true; });
+        QVERIFY(QTest::qWaitFor([&settled] { return settled; }, 5000));
+        // The flight's scheduled warnings come due at night as well.
+        clock.advance(20 * 60);
+        notifier->replanAlerts();
+        settled = false;
+        notifier->requestPermission([&settled] { settled = true; });
+        QVERIFY(QTest::qWaitFor([&settled] { return settled; }, 5000));
+        QCOMPARE(bus.methodCalls(QStringLiteral("Notify")).size(), 0);
+        QVERIFY(services.heldAlerts().held().size() > 1);
+        QVERIFY(QFileInfo(services.heldAlerts().filePath()).exists());
+
+        // The range ends: one summary of what was held.
+        clock.set(end);
+        notifier->replanAlerts();
+        const auto summaries = [&bus] {
+            QList<QVariantList> found;
+            for (const QVariantList &call : bus.methodCalls(QStringLiteral("Notify"))) {
+                if (call.at(3).toString() == QLatin1String("While You Were Away"))
+                    found.append(call);
+            }
+            return found;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(summaries().size(), 1, 5000);
+        const QString body = summaries().constFirst().at(4).toString();
+        QVERIFY2(body.contains(QStringLiteral("Energy 100%! ⚡️")), qPrintable(body));
+        QVERIFY2(body.contains(QStringLiteral("Landing Soon!")), qPrintable(body));
+        QVERIFY(services.heldAlerts().held().isEmpty());
+    }
+    // The held list lived in the demo's folder.
     QCOMPARE(userFolderTree(), before);
 }
 

@@ -40,7 +40,7 @@ void seedHistory(HistoryStore &store, const QDateTime &now) {
 
 } // namespace
 
-DemoServices::DemoServices(const Clock *clock)
+DemoServices::DemoServices(const Clock *clock, const QDBusConnection &bus)
     : m_dir(QDir::tempPath() + QStringLiteral("/quillmere-demo-XXXXXX"))
     , m_clock(clock ? *clock : m_systemClock)
     , m_settings(m_dir.filePath(QStringLiteral("quillmere.conf")))
@@ -49,9 +49,10 @@ DemoServices::DemoServices(const Clock *clock)
     , m_site(demoConfig().gameSiteBase)
     , m_tick(m_clock)
     , m_browser(m_settings)
-    , m_notifier(QDBusConnection::sessionBus(), m_browser, m_clock, m_site,
-                 m_dir.filePath(QStringLiteral("state")),
+    , m_notifier(bus, m_browser, m_clock, m_site, m_dir.filePath(QStringLiteral("state")),
                  [this](const QString &eventId) { m_sound.playEventId(eventId); })
+    , m_held(m_notifier, m_clock, m_settings,
+             m_dir.filePath(QStringLiteral("state/held-alerts.json")))
     , m_recent(m_clock, m_dir.filePath(QStringLiteral("state/recent-alerts.json"))) {
     QObject::connect(&m_notifier, &DBusNotifier::alertDecided, &m_recent, &RecentAlerts::record);
     // libcanberra keeps a cache of the sound theme under $XDG_CACHE_HOME: in the demo it goes to
@@ -61,6 +62,8 @@ DemoServices::DemoServices(const Clock *clock)
     qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
     m_settings.setRefreshInterval(refreshSeconds);
     m_apiKeys.load();
+    // Quiet hours chosen in the demo's settings hold its notifications as in the app.
+    m_notifier.setHold(&m_held);
     m_services = std::make_unique<AppServices>(AppServices{m_network, m_clock, m_tick, m_settings,
                                                            m_apiKeys, m_notifier, m_sound,
                                                            m_browser, m_loginItem, demoConfig()});

@@ -11,6 +11,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/state/appparts.h"
 #include "core/state/appstate.h"
+#include "core/state/heldalerts.h"
 #include "core/state/recentalerts.h"
 #include "core/util/clock.h"
 #include "core/util/sharedtick.h"
@@ -18,6 +19,7 @@
 #include "platform/notify/dbusnotifier.h"
 #include "platform/sound/canberrasoundplayer.h"
 
+#include <QDBusConnection>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -31,8 +33,10 @@ namespace quillmere {
 // nothing of the user's is read or written. Notifications and pages are real.
 class DemoServices final : public GuiServices {
 public:
-    // `clock` stands in for the system clock, so pictures of the demo come out the same each time.
-    explicit DemoServices(const Clock *clock = nullptr);
+    // `clock` stands in for the system clock, so pictures of the demo come out the same each time;
+    // `bus` is where notifications go.
+    explicit DemoServices(const Clock *clock = nullptr,
+                          const QDBusConnection &bus = QDBusConnection::sessionBus());
     ~DemoServices() override;
     DemoServices(const DemoServices &) = delete;
     DemoServices &operator=(const DemoServices &) = delete;
@@ -50,6 +54,8 @@ public:
     LoginItem &loginItem() override { return m_loginItem; }
     History &history() override { return *m_history; }
     RecentAlerts &recentAlerts() override { return m_recent; }
+    // What quiet hours hold back until their summary.
+    const HeldAlerts &heldAlerts() const { return m_held; }
 
     // How often the demo polls: often enough that a bar fills once a minute.
     static constexpr int refreshSeconds = 30;
@@ -71,6 +77,7 @@ private:
     CanberraSoundPlayer m_sound;
     BrowserLauncher m_browser;
     DBusNotifier m_notifier;
+    HeldAlerts m_held;
     RecentAlerts m_recent;
     FixedLoginItem m_loginItem;
     std::unique_ptr<AppServices> m_services;
