@@ -3,6 +3,7 @@
 #include "platform/status/statusservice.h"
 #include "support/appstateharness.h"
 #include "support/dbussandbox.h"
+#include "support/fixtures.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -49,6 +51,64 @@ QDBusMessage callAndWait(const QDBusConnection &bus, const QString &method) {
     return pending.reply();
 }
 
+// A morning at home with nothing running: every bar full, no cooldown, no chain, no bank term.
+const QDateTime quietMorning(QDate(2026, 2, 3), QTime(9, 0), QTimeZone::utc());
+
+QJsonObject fullBar(int maximum) {
+    return {{QStringLiteral("current"), maximum}, {QStringLiteral("maximum"), maximum},
+            {QStringLiteral("increment"), 5},     {QStringLiteral("interval"), 600},
+            {QStringLiteral("ticktime"), 0},      {QStringLiteral("fulltime"), 0}};
+}
+
+QJsonObject stateAt(const QString &state, qint64 until) {
+    return {{QStringLiteral("description"), state},
+            {QStringLiteral("details"), QString()},
+            {QStringLiteral("state"), state},
+            {QStringLiteral("color"), QStringLiteral("red")},
+            {QStringLiteral("until"), until}};
+}
+
+QByteArray morningReply(const QJsonObject &overrides) {
+    QJsonObject reply =
+        QJsonDocument::fromJson(loadFixture(QStringLiteral("user-combined-okay.json"))).object();
+    const qint64 start = quietMorning.toSecsSinceEpoch();
+    const QJsonObject quiet{
+        {QStringLiteral("energy"), fullBar(150)},
+        {QStringLiteral("nerve"), fullBar(60)},
+        {QStringLiteral("happy"), fullBar(5000)},
+        {QStringLiteral("life"), fullBar(1000)},
+        {QStringLiteral("cooldowns"), QJsonObject{{QStringLiteral("drug"), 0},
+                                                  {QStringLiteral("medical"), 0},
+                                                  {QStringLiteral("booster"), 0}}},
+        {QStringLiteral("travel"),
+         QJsonObject{{QStringLiteral("destination"), QStringLiteral("Torn")},
+                     {QStringLiteral("timestamp"), start - 5000},
+                     {QStringLiteral("departed"), start - 9000},
+                     {QStringLiteral("time_left"), 0}}},
+        {QStringLiteral("status"), stateAt(QStringLiteral("Okay"), 0)},
+        {QStringLiteral("chain"), QJsonObject{{QStringLiteral("current"), 0},
+                                              {QStringLiteral("maximum"), 10},
+                                              {QStringLiteral("timeout"), 0},
+                                              {QStringLiteral("modifier"), 1},
+                                              {QStringLiteral("cooldown"), 0}}},
+        {QStringLiteral("city_bank"),
+         QJsonObject{{QStringLiteral("amount"), 0}, {QStringLiteral("time_left"), 0}}},
+    };
+    for (const QJsonObject &layer : {quiet, overrides}) {
+        for (auto it = layer.begin(); it != layer.end(); ++it)
+            reply.insert(it.key(), it.value());
+    }
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+// A member of the report by its path ("cooldowns/drug").
+QJsonValue member(const QJsonObject &report, const QString &path) {
+    QJsonValue value = report;
+    for (const QString &key : path.split(QLatin1Char('/')))
+        value = value.toObject().value(key);
+    return value;
+}
+
 } // namespace
 
 class TestStatusService : public QObject {
@@ -81,6 +141,8 @@ private:
 private Q_SLOTS:
     void initTestCase();
     void answersAndAnnouncesEachAppliedReply();
+    void announcesWhenTheReportChangesByItself_data();
+    void announcesWhenTheReportChangesByItself();
     void refreshAndShowPanel();
     void refreshFloodSpendsNoAllowance();
     void refreshFloodWhileSlowedDownSendsNothing();
@@ -127,6 +189,110 @@ void TestStatusService::answersAndAnnouncesEachAppliedReply() {
     // A second instance cannot take the name.
     StatusService second(m_bus.connection(), *harness.state, harness.clock, {});
     QVERIFY(!second.isRegistered());
+    QDBusConnection::disconnectFromBus(QStringLiteral("statusClient"));
+}
+
+void TestStatusService::announcesWhenTheReportChangesByItself_data() {
+    QTest::addColumn<QJsonObject>("overrides");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QDateTime>("moment");
+    // A member that counts down to 0 at the moment; empty when only `upcoming` shows it.
+    QTest::addColumn<QString>("counter");
+    const qint64 start = quietMorning.toSecsSinceEpoch();
+    const QDateTime soon = quietMorning.addSecs(600);
+    QJsonObject drained = fullBar(150);
+    drained.insert(QStringLiteral("current"), 100);
+    drained.insert(QStringLiteral("fulltime"), 600);
+
+    QTest::newRow("daily reset") << QJsonObject{} << QStringLiteral("dailyReset")
+                                 << QDateTime(QDate(2026, 2, 4), QTime(0, 0), QTimeZone::utc())
+                                 << QString();
+    QTest::newRow("bank investment matures")
+        << QJsonObject{{QStringLiteral("city_bank"),
+                        QJsonObject{{QStringLiteral("amount"), 2'000'000},
+                                    {QStringLiteral("time_left"), 600}}}}
+        << QStringLiteral("bankMaturity") << soon << QString();
+    QTest::newRow("drug cooldown ends")
+        << QJsonObject{{QStringLiteral("cooldowns"), QJsonObject{{QStringLiteral("drug"), 600},
+                                                                 {QStringLiteral("medical"), 0},
+                                                                 {QStringLiteral("booster"), 0}}}}
+        << QStringLiteral("drugCooldown") << soon << QStringLiteral("cooldowns/drug");
+    QTest::newRow("energy full") << QJsonObject{{QStringLiteral("energy"), drained}}
+                                 << QStringLiteral("energyFull") << soon
+                                 << QStringLiteral("bars/energy/fullInSeconds");
+    QTest::newRow("landing")
+        << QJsonObject{{QStringLiteral("travel"),
+                        QJsonObject{{QStringLiteral("destination"), QStringLiteral("Mexico")},
+                                    {QStringLiteral("timestamp"), start + 600},
+                                    {QStringLiteral("departed"), start - 600},
+                                    {QStringLiteral("time_left"), 600}}},
+                       {QStringLiteral("status"), stateAt(QStringLiteral("Traveling"), 0)}}
+        << QStringLiteral("landing") << soon << QStringLiteral("travel/secondsLeft");
+    QTest::newRow("out of hospital")
+        << QJsonObject{{QStringLiteral("status"), stateAt(QStringLiteral("Hospital"), start + 600)}}
+        << QStringLiteral("hospitalRelease") << soon << QStringLiteral("status/secondsLeft");
+    QTest::newRow("out of jail") << QJsonObject{{QStringLiteral("status"),
+                                                 stateAt(QStringLiteral("Jail"), start + 600)}}
+                                 << QStringLiteral("jailRelease") << soon
+                                 << QStringLiteral("status/secondsLeft");
+    QTest::newRow("chain times out")
+        << QJsonObject{{QStringLiteral("chain"), QJsonObject{{QStringLiteral("current"), 20},
+                                                             {QStringLiteral("maximum"), 25},
+                                                             {QStringLiteral("timeout"), 600},
+                                                             {QStringLiteral("modifier"), 1},
+                                                             {QStringLiteral("cooldown"), 0}}}}
+        << QStringLiteral("chainTimeout") << soon << QStringLiteral("chain/secondsLeft");
+}
+
+// Followers hear of a change the moment it happens, not at the next poll: the service waits for
+// the soonest moment in the report, and what it then sends no longer lists it.
+void TestStatusService::announcesWhenTheReportChangesByItself() {
+    QFETCH(QJsonObject, overrides);
+    QFETCH(QString, kind);
+    QFETCH(QDateTime, moment);
+    QFETCH(QString, counter);
+    AppStateHarness harness;
+    harness.clock.set(quietMorning);
+    harness.server.setReply(QStringLiteral("user/"), LoopbackReply::json(morningReply(overrides)));
+    harness.makeState();
+    StatusService service(m_bus.connection(), *harness.state, harness.clock, {});
+    QVERIFY(service.isRegistered());
+    QDBusConnection bus = client();
+    SignalRecorder recorder;
+    QVERIFY(bus.connect(StatusService::serviceName(), StatusService::objectPath(),
+                        StatusService::interfaceName(), QStringLiteral("StatusChanged"), &recorder,
+                        SLOT(record(QString))));
+    QVERIFY(harness.refresh());
+    QTRY_VERIFY(!recorder.received.isEmpty());
+    const auto last = [&recorder] {
+        return QJsonDocument::fromJson(recorder.received.constLast().toUtf8()).object();
+    };
+    const QJsonObject before = last();
+    const QJsonObject first = before[QStringLiteral("upcoming")].toArray().first().toObject();
+    QCOMPARE(first[QStringLiteral("kind")].toString(), kind);
+    const auto at = [](const QJsonValue &entry) {
+        return QDateTime::fromString(entry[QStringLiteral("at")].toString(), Qt::ISODate);
+    };
+    QCOMPARE(at(first), moment);
+    if (!counter.isEmpty())
+        QCOMPARE(member(before, counter).toInteger(), 600);
+
+    // Armed for just after that moment, and nothing sooner.
+    QCOMPARE(service.armedWait(),
+             std::optional(std::chrono::milliseconds(quietMorning.msecsTo(moment) + 50)));
+    harness.clock.set(moment.addMSecs(50));
+    const qsizetype heard = recorder.received.size();
+    service.announce();
+    QTRY_COMPARE(recorder.received.size(), heard + 1);
+    const QJsonObject after = last();
+    for (const QJsonValue &entry : after[QStringLiteral("upcoming")].toArray()) {
+        QVERIFY2(at(entry) != moment, qPrintable(entry[QStringLiteral("kind")].toString()));
+    }
+    if (!counter.isEmpty())
+        QCOMPARE(member(after, counter).toInteger(), 0);
+    // The next reset, a day on, is the wait now at the latest.
+    QVERIFY(service.armedWait() &&
+            *service.armedWait() <= std::chrono::hours(24) + std::chrono::milliseconds(50));
     QDBusConnection::disconnectFromBus(QStringLiteral("statusClient"));
 }
 

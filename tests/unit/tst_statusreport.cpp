@@ -79,6 +79,8 @@ private Q_SLOTS:
     void upcomingListsWhatComesNext();
     void extremeSecondsNeitherOverflowNorWrap_data();
     void extremeSecondsNeitherOverflowNorWrap();
+    void announcementWaitsForTheNextChange_data();
+    void announcementWaitsForTheNextChange();
 };
 
 void TestStatusReport::secondsCountFromTheReceiveInstant() {
@@ -249,6 +251,47 @@ void TestStatusReport::extremeSecondsNeitherOverflowNorWrap() {
         statusJson(StatusInputs{data, fetched, fetched, std::nullopt, 0}, fetched.addSecs(90));
     QCOMPARE(report[QStringLiteral("cooldowns")][QStringLiteral("drug")].toInteger(), reported);
     QCOMPARE(announcementDelayMs(report), delay < 0 ? std::nullopt : std::optional(delay));
+}
+
+Q_DECLARE_METATYPE(quillmere::StatusInputs)
+
+// The wait runs to the next moment the report changes by itself, counted in milliseconds from a
+// reply received mid-second; never ending before the moment, where whole seconds would.
+void TestStatusReport::announcementWaitsForTheNextChange_data() {
+    QTest::addColumn<StatusInputs>("inputs");
+    QTest::addColumn<qint64>("nowAfterFetchMs");
+    QTest::addColumn<int>("wait");
+    // 22:13:20.700 UTC: the daily reset is 6399.3 s after the fetch.
+    const QDateTime fetch = fetched.addMSecs(700);
+    const auto with = [&fetch](const TornResponse &data,
+                               std::optional<MoneyData> money = std::nullopt) {
+        return StatusInputs{data, fetch, fetch, std::nullopt, 0, std::move(money)};
+    };
+    TornResponse drug;
+    drug.cooldowns = Cooldowns{600, 0, 0};
+    TornResponse flight;
+    flight.travel = Travel{QStringLiteral("Mexico"), std::nullopt, std::nullopt, 600};
+    TornResponse endless;
+    endless.cooldowns = Cooldowns{std::numeric_limits<qint64>::max(), 0, 0};
+    MoneyData bank;
+    bank.cityBank = CityBankInvestment{1'000'000, 900};
+
+    QTest::newRow("no reply: the daily reset") << StatusInputs{} << qint64(0) << 6'399'350;
+    QTest::newRow("cooldown, mid-second") << with(drug) << qint64(1300) << 598'750;
+    QTest::newRow("bank term") << with({}, bank) << qint64(1300) << 898'750;
+    // Without the landing instant only whole seconds are known: the wait ends up to a second
+    // late, never early.
+    QTest::newRow("flight from seconds left") << with(flight) << qint64(1300) << 599'050;
+    QTest::newRow("endless cooldown: the reset comes first")
+        << with(endless) << qint64(0) << 6'399'350;
+    QTest::newRow("just before the reset") << StatusInputs{} << qint64(6'399'299) << 51;
+}
+
+void TestStatusReport::announcementWaitsForTheNextChange() {
+    QFETCH(StatusInputs, inputs);
+    QFETCH(qint64, nowAfterFetchMs);
+    QFETCH(int, wait);
+    QCOMPARE(announcementDelayMs(inputs, fetched.addMSecs(700 + nowAfterFetchMs)), wait);
 }
 
 QTEST_GUILESS_MAIN(TestStatusReport)

@@ -266,16 +266,41 @@ std::optional<qint64> secondsToNextCountdownEnd(const QJsonObject &status) {
     return soonest;
 }
 
+namespace {
+
+// The end itself, plus a moment so the report already reads zero.
+constexpr qint64 announcementMarginMs = 50;
+
+int timerWaitMs(qint64 ms) {
+    constexpr qint64 longest = std::numeric_limits<int>::max();
+    if (ms > longest - announcementMarginMs)
+        return int(longest);
+    return int(std::max<qint64>(0, ms) + announcementMarginMs);
+}
+
+} // namespace
+
 std::optional<int> announcementDelayMs(const QJsonObject &status) {
     const std::optional<qint64> next = secondsToNextCountdownEnd(status);
     if (!next)
         return std::nullopt;
-    // The end itself, plus a moment so the report already reads zero.
-    constexpr qint64 margin = 50;
-    constexpr qint64 longest = std::numeric_limits<int>::max();
-    if (*next > (longest - margin) / 1000)
-        return int(longest);
-    return int(*next * 1000 + margin);
+    if (*next > std::numeric_limits<int>::max() / 1000)
+        return std::numeric_limits<int>::max();
+    return timerWaitMs(*next * 1000);
+}
+
+int announcementDelayMs(const StatusInputs &inputs, const QDateTime &now) {
+    // Whole seconds in the report's members end late rather than early, never before the
+    // moment itself; the list ahead has the exact moments.
+    const QList<UpcomingCountdown> ahead =
+        upcomingCountdowns(inputs.data, inputs.money, inputs.fetchTime, now);
+    qint64 soonest = now.msecsTo(nextDailyReset(now));
+    if (!ahead.isEmpty())
+        soonest = std::min(soonest, now.msecsTo(ahead.constFirst().at));
+    // Beyond the next reset they cannot come first.
+    if (const auto members = secondsToNextCountdownEnd(statusJson(inputs, now)))
+        soonest = std::min(soonest, std::min<qint64>(*members, 86'400) * 1000);
+    return timerWaitMs(soonest);
 }
 
 } // namespace quillmere

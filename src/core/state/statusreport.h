@@ -41,5 +41,9 @@ std::optional<qint64> secondsToNextCountdownEnd(const QJsonObject &status);
 // How long to wait before announcing the report again because a countdown in it ended: a little
 // after the soonest end, and never longer than a timer can wait. Nothing when none is running.
 std::optional<int> announcementDelayMs(const QJsonObject &status);
+// The same for the report of `inputs` at `now`, counting as well every moment its `upcoming`
+// list passes (the bank term, the daily reset, ...), to the millisecond. Since the daily reset is
+// always ahead, there is always a next moment.
+int announcementDelayMs(const StatusInputs &inputs, const QDateTime &now);
 
 } // namespace quillmere

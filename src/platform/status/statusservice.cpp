@@ -22,6 +22,8 @@ StatusService::StatusService(QDBusConnection bus, AppState &state, const Clock &
     , m_clock(clock)
     , m_showPanel(std::move(showPanel)) {
     m_countdownEnd.setSingleShot(true);
+    // A coarse timer over hours may fire seconds early, before anything has changed.
+    m_countdownEnd.setTimerType(Qt::PreciseTimer);
     connect(&m_countdownEnd, &QTimer::timeout, this, &StatusService::announce);
     connect(&m_state, &AppState::stateChanged, this, &StatusService::announce);
     connect(&m_state, &AppState::errorMsgChanged, this, &StatusService::announce);
@@ -84,15 +86,19 @@ void StatusService::ShowPanel() {
         m_showPanel();
 }
 
+std::optional<std::chrono::milliseconds> StatusService::armedWait() const {
+    if (!m_countdownEnd.isActive())
+        return std::nullopt;
+    return std::chrono::milliseconds(m_countdownEnd.interval());
+}
+
 void StatusService::announce() {
-    const QJsonObject status = report();
+    const StatusInputs inputs = statusInputsOf(m_state);
+    const QDateTime now = m_clock.now();
+    const QJsonObject status = statusJson(inputs, now);
     Q_EMIT StatusChanged(QString::fromUtf8(QJsonDocument(status).toJson(QJsonDocument::Compact)));
-    // Wake once, when the soonest countdown ends, rather than every second.
-    if (const auto delay = announcementDelayMs(status)) {
-        m_countdownEnd.start(*delay);
-    } else {
-        m_countdownEnd.stop();
-    }
+    // Wake once, when the report next changes by itself, rather than every second.
+    m_countdownEnd.start(announcementDelayMs(inputs, now));
 }
 
 } // namespace quillmere

@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 namespace quillmere {
 
@@ -13,7 +15,8 @@ class Clock;
 
 // The running app's state for other programs on the session bus (panels such as waybar,
 // scripts): Status() as JSON, Refresh(), ShowPanel(), and StatusChanged once per applied reply
-// and whenever a countdown in it ends.
+// and whenever the report changes by itself (a countdown ends, the bank term or the daily reset
+// passes).
 class StatusService final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StatusService)
@@ -32,6 +35,11 @@ public:
     // Who holds the service name on `bus`: its unique name, process id and program, as far as
     // the bus tells; empty when nobody does.
     static QString nameOwner(const QDBusConnection &bus);
+    // The wait the timer was last started with, until the report changes by itself.
+    std::optional<std::chrono::milliseconds> armedWait() const;
+    // Sends StatusChanged with the report at the clock's time and waits for its next change. The
+    // timer's own path; tests call it after moving a fake clock.
+    void announce();
 
 public Q_SLOTS:
     Q_SCRIPTABLE QString Status() const;
@@ -43,7 +51,6 @@ Q_SIGNALS:
 
 private:
     QJsonObject report() const;
-    void announce();
 
     QDBusConnection m_bus;
     AppState &m_state;
