@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -130,6 +131,8 @@ private Q_SLOTS:
     void cleanup() { applyAppearance(*qApp, AppearanceMode::system); }
     void everyTextReadsOnItsBackground_data();
     void everyTextReadsOnItsBackground();
+    void accentFilledControlsKeepWhiteText_data();
+    void accentFilledControlsKeepWhiteText();
 };
 
 void TestContrast::everyTextReadsOnItsBackground_data() {
@@ -233,6 +236,47 @@ void TestContrast::everyTextReadsOnItsBackground() {
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_s)));
     // The scan saw the screens, not an empty window.
     QVERIFY2(checked > 150, qPrintable(QString::number(checked)));
+}
+
+void TestContrast::accentFilledControlsKeepWhiteText_data() {
+    QTest::addColumn<AppearanceMode>("mode");
+    QTest::newRow("light") << AppearanceMode::light;
+    QTest::newRow("dark") << AppearanceMode::dark;
+}
+
+// The prominent button and the selected segments keep their white text: the fill under it is a
+// shade white reads on, as rendered.
+void TestContrast::accentFilledControlsKeepWhiteText() {
+    QFETCH(AppearanceMode, mode);
+    applyAppearance(*qApp, mode);
+    Scene s(false);
+    QVERIFY(s.loaded());
+    SettingsScreen settings(s.harness.screenContext(), *s.harness.apiKeys);
+    settings.resize(PanelWindow::panelWidth, 2400);
+    settings.show();
+    settings.findChild<QLineEdit *>(u"apiKeyLineEdit"_s)->setText(u"typed"_s);
+    QApplication::processEvents();
+    const QImage image = settings.grab().toImage();
+    const QColor white(Qt::white);
+    const auto fillAt = [&](QWidget *widget, const QPoint &inside) {
+        return image.pixelColor(widget->mapTo(&settings, inside));
+    };
+    auto *save = settings.findChild<SymbolButton *>(u"saveKeyButton"_s);
+    QVERIFY(save && save->isEnabled());
+    QCOMPARE(save->drawnTextColor(), white);
+    const QColor saveFill = fillAt(save, QPoint(4, save->height() / 2));
+    QVERIFY2(contrastRatio(white, saveFill) >= minimumTextContrast, qPrintable(saveFill.name()));
+    const QList<SegmentedControl *> pickers = settings.findChildren<SegmentedControl *>();
+    QVERIFY(pickers.size() >= 2);
+    for (SegmentedControl *picker : pickers) {
+        const int current = picker->currentIndex();
+        QVERIFY2(current >= 0, qPrintable(picker->objectName()));
+        QCOMPARE(picker->segmentTextColor(current), white);
+        const QRect segment = picker->segmentRect(current);
+        const QColor fill = fillAt(picker, QPoint(segment.left() + 4, segment.center().y()));
+        QVERIFY2(contrastRatio(white, fill) >= minimumTextContrast,
+                 qPrintable(picker->objectName() + u" "_s + fill.name()));
+    }
 }
 
 QTEST_MAIN(TestContrast)

@@ -133,6 +133,8 @@ private Q_SLOTS:
     void everyTextReadsOnEveryTint_data();
     void everyTextReadsOnEveryTint();
     void readableTextKeepsWhatAlreadyReads();
+    void accentShades_data();
+    void accentShades();
 
     void fontRolesFollowApplicationFont();
 
@@ -345,11 +347,14 @@ void TestStyle::everyTextReadsOnEveryTint() {
     QFETCH(bool, reduce);
     const QPalette palette = themePalette(dark);
     const QColor window = namedColor(NamedColor::windowBackground, palette);
-    const QList<NamedColor> colours{
-        NamedColor::green,   NamedColor::red,       NamedColor::orange,          NamedColor::blue,
-        NamedColor::gray,    NamedColor::yellow,    NamedColor::purple,          NamedColor::pink,
-        NamedColor::cyan,    NamedColor::white,     NamedColor::black,           NamedColor::accent,
-        NamedColor::primary, NamedColor::secondary, NamedColor::windowBackground};
+    const QList<NamedColor> colours{NamedColor::green,      NamedColor::red,
+                                    NamedColor::orange,     NamedColor::blue,
+                                    NamedColor::gray,       NamedColor::yellow,
+                                    NamedColor::purple,     NamedColor::pink,
+                                    NamedColor::cyan,       NamedColor::white,
+                                    NamedColor::black,      NamedColor::accent,
+                                    NamedColor::accentFill, NamedColor::primary,
+                                    NamedColor::secondary,  NamedColor::windowBackground};
     const QList<TintRole> fills{TintRole::selectedTab,   TintRole::faintFill,
                                 TintRole::softFill,      TintRole::cardFill,
                                 TintRole::mediumFill,    TintRole::feedbackButton,
@@ -379,6 +384,61 @@ void TestStyle::everyTextReadsOnEveryTint() {
                          qPrintable(u"text %1 on %2 changed hue"_s.arg(int(text)).arg(where)));
             }
         }
+    }
+}
+
+// A palette as a desktop hands it over: its accent in Highlight, a link colour of its own.
+QPalette desktopPalette(const QColor &window, const QColor &highlight) {
+    QPalette palette(window);
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(0x29, 0x80, 0xB9));
+    return palette;
+}
+
+void TestStyle::accentShades_data() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<QColor>("accent");
+    QTest::addColumn<QColor>("fill");
+    QTest::newRow("light") << themePalette(false) << QColor(0x00, 0x7A, 0xFF)
+                           << QColor(0x00, 0x70, 0xEB);
+    QTest::newRow("dark") << themePalette(true) << QColor(0x0A, 0x84, 0xFF)
+                          << QColor(0x09, 0x73, 0xDE);
+    // A desktop's accent stays its own; only the fill under white text darkens, where needed.
+    const QColor sky(0x3D, 0xAE, 0xE9);
+    QTest::newRow("desktop, light accent")
+        << desktopPalette(QColor(0xEF, 0xF0, 0xF1), sky) << sky << QColor();
+    const QColor deep(0x1A, 0x5F, 0xB4);
+    QTest::newRow("desktop, accent that reads")
+        << desktopPalette(QColor(0xFA, 0xFA, 0xFA), deep) << deep << deep;
+}
+
+// White text on every control filled with the accent reads (the fill shade), and the accent
+// itself stays as it is where it is a line, a symbol or a link.
+void TestStyle::accentShades() {
+    QFETCH(QPalette, palette);
+    QFETCH(QColor, accent);
+    QFETCH(QColor, fill);
+    const QColor window = palette.color(QPalette::Window);
+    const QColor shownAccent = namedColor(NamedColor::accent, palette);
+    const QColor shownFill = namedColor(NamedColor::accentFill, palette);
+    QCOMPARE(shownAccent, accent);
+    if (fill.isValid())
+        QCOMPARE(shownFill, fill);
+    QVERIFY2(contrastRatio(Qt::white, shownFill) >= textContrastTarget,
+             qPrintable(shownFill.name()));
+    // The same hue, only darker.
+    QVERIFY(std::abs(shownFill.hsvHue() - accent.hsvHue()) <= 4);
+    QVERIFY(relativeLuminance(shownFill) <= relativeLuminance(accent));
+    if (palette.color(QPalette::Link) == accent) {
+        // Our own: Qt draws its selections (menus, lists, selected text) white on Highlight, and
+        // the accent as a line or symbol stands out from the window.
+        QCOMPARE(palette.color(QPalette::Highlight), shownFill);
+        QVERIFY(contrastRatio(palette.color(QPalette::HighlightedText),
+                              palette.color(QPalette::Highlight)) >= textContrastTarget);
+        QVERIFY2(contrastRatio(accent, window) >= 3.0, qPrintable(accent.name()));
+        // A filled button still stands out from the window.
+        QVERIFY2(contrastRatio(shownFill, window) >= 3.0, qPrintable(shownFill.name()));
     }
 }
 

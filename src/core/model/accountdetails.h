@@ -54,6 +54,9 @@ enum class NamedColor {
     white,
     black,
     accent,
+    // The accent as the fill of a control carrying white text: a darker shade where white does
+    // not read on the accent itself.
+    accentFill,
     primary,
     secondary,
     windowBackground,

@@ -73,4 +73,11 @@ QColor readableText(const QColor &text, const QColor &background, double minimum
     return result;
 }
 
+QColor readableFill(const QColor &fill, const QColor &text, double minimum) {
+    // The search is the same with the roles swapped: the fill gives way, the text stays.
+    QColor opaque = fill.toRgb();
+    opaque.setAlpha(255);
+    return readableText(opaque, text, minimum);
+}
+
 } // namespace quillmere

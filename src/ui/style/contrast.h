@@ -21,5 +21,8 @@ QColor composited(const QColor &top, const QColor &bottom);
 // reads on this background) just far enough. The tints stay; only the text gives way.
 QColor readableText(const QColor &text, const QColor &background,
                     double minimum = textContrastTarget);
+// The shade of the opaque `fill` to put under the opaque `text`: `fill` itself where `text`
+// already reads on it, otherwise the fill moved towards black or white just far enough.
+QColor readableFill(const QColor &fill, const QColor &text, double minimum = textContrastTarget);
 
 } // namespace quillmere

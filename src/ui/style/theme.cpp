@@ -1,5 +1,7 @@
 #include "ui/style/theme.h"
 
+#include "ui/style/contrast.h"
+
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -34,6 +36,9 @@ QColor namedColor(NamedColor color, bool dark) {
         return QColor(0x00, 0x00, 0x00);
     case NamedColor::accent:
         return dark ? QColor(0x0A, 0x84, 0xFF) : QColor(0x00, 0x7A, 0xFF);
+    case NamedColor::accentFill:
+        // The accent darkened just enough for white text (4.65:1 in both).
+        return dark ? QColor(0x09, 0x73, 0xDE) : QColor(0x00, 0x70, 0xEB);
     case NamedColor::primary:
         return dark ? QColor(0xF2, 0xF2, 0xF7) : QColor(0x1D, 0x1D, 0x1F);
     case NamedColor::secondary:
@@ -48,6 +53,23 @@ bool isDarkPalette(const QPalette &palette) {
     return palette.color(QPalette::Active, QPalette::Window).lightnessF() < 0.5;
 }
 
+namespace {
+
+// A desktop's palette has its accent in Highlight. Our own put the fill shade there, since Qt
+// draws its selections (menus, lists, selected text) in white on it, and keep the accent itself
+// as the link colour.
+QColor accentOf(const QPalette &palette) {
+    const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor link = palette.color(QPalette::Active, QPalette::Link);
+    const bool dark = isDarkPalette(palette);
+    if (highlight == namedColor(NamedColor::accentFill, dark) &&
+        link == namedColor(NamedColor::accent, dark))
+        return link;
+    return highlight;
+}
+
+} // namespace
+
 QColor namedColor(NamedColor color, const QPalette &palette) {
     switch (color) {
     case NamedColor::windowBackground:
@@ -57,7 +79,9 @@ QColor namedColor(NamedColor color, const QPalette &palette) {
     case NamedColor::secondary:
         return palette.color(QPalette::Active, QPalette::PlaceholderText);
     case NamedColor::accent:
-        return palette.color(QPalette::Active, QPalette::Highlight);
+        return accentOf(palette);
+    case NamedColor::accentFill:
+        return readableFill(palette.color(QPalette::Active, QPalette::Highlight), Qt::white);
     default:
         return namedColor(color, isDarkPalette(palette));
     }
@@ -89,7 +113,7 @@ QPalette themePalette(bool dark) {
     p.setColor(QPalette::Mid, button.darker(130));
     p.setColor(QPalette::Dark, button.darker(160));
     p.setColor(QPalette::Shadow, QColor(0, 0, 0));
-    p.setColor(QPalette::Highlight, accent);
+    p.setColor(QPalette::Highlight, c(NamedColor::accentFill));
     p.setColor(QPalette::HighlightedText, QColor(0xFF, 0xFF, 0xFF));
     p.setColor(QPalette::Link, accent);
     p.setColor(QPalette::LinkVisited, c(NamedColor::purple));

@@ -6,7 +6,7 @@ ProminentButton::ProminentButton(const QString &text, QWidget *parent)
     : SymbolButton(text, parent) {
     setFontRole(FontRole::body, QFont::DemiBold);
     setTextColor(NamedColor::white);
-    setFill(ThemeFill::solid(NamedColor::accent));
+    setFill(ThemeFill::solid(NamedColor::accentFill));
     setCornerRadius(6);
     setPadding({14, 5, 14, 5});
 }

@@ -4,7 +4,7 @@
 
 namespace quillmere {
 
-// The one strong call to action of a block: white semibold text on the solid accent colour.
+// The one strong call to action of a block: white semibold text on the accent's fill shade.
 class ProminentButton final : public SymbolButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProminentButton)

@@ -83,7 +83,7 @@ QRect SegmentedControl::segmentRect(int index) const {
 
 QColor SegmentedControl::segmentBackground(int index) const {
     if (index == m_current && index >= 0)
-        return composited(namedColor(NamedColor::accent, palette()), backgroundBehind(*this));
+        return composited(namedColor(NamedColor::accentFill, palette()), backgroundBehind(*this));
     return composited(trackColor(), backgroundBehind(*this));
 }
 
@@ -127,14 +127,14 @@ void SegmentedControl::paintEvent(QPaintEvent *) {
     painter.setBrush(track);
     painter.drawRoundedRect(bounds, cornerRadius, cornerRadius);
 
-    const QColor accent = namedColor(NamedColor::accent, palette());
+    const QColor fill = namedColor(NamedColor::accentFill, palette());
     const QColor text = namedColor(NamedColor::primary, palette());
     for (int i = 0; i < m_labels.size(); ++i) {
         const QRectF segment = QRectF(segmentRect(i)).adjusted(1.5, 1.5, -1.5, -1.5);
         const bool selected = i == m_current;
         if (selected) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(accent);
+            painter.setBrush(fill);
             painter.drawRoundedRect(segment, cornerRadius - 1, cornerRadius - 1);
         } else if (i > 0 && i - 1 != m_current) {
             painter.setPen(QPen(border, 1));
@@ -154,7 +154,7 @@ void SegmentedControl::paintEvent(QPaintEvent *) {
             fontMetrics().elidedText(m_labels.at(i), Qt::ElideRight, int(segment.width()) - 2));
     }
     if (hasFocus()) {
-        painter.setPen(QPen(accent, 1.5));
+        painter.setPen(QPen(namedColor(NamedColor::accent, palette()), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(bounds, cornerRadius, cornerRadius);
     }
