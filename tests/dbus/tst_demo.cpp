@@ -2,6 +2,7 @@
 // and nothing is written to the user's folders.
 #include "app/demo/demonetworksession.h"
 #include "app/demo/demoservices.h"
+#include "core/model/accountdetails.h"
 #include "core/model/appearancemode.h"
 #include "core/model/tornresponse.h"
 #include "core/state/appparts.h"
@@ -109,6 +110,14 @@ void TestDemo::sampleRunsLive() {
     const TornResponse later = decodedAt(session, start.addSecs(40));
     QCOMPARE(later.chain->timeoutRemaining(start.addSecs(40), start.addSecs(40)), chainNow - 30);
     QVERIFY(chainNow > 0);
+
+    // A bank term matures eight minutes in; then there is none.
+    const auto bank = [&session](const QDateTime &now) {
+        return extractAccountDetails(session.userReply(now)).money.value_or(MoneyData{}).cityBank;
+    };
+    QVERIFY(bank(start.addSecs(10)));
+    QCOMPARE(bank(start.addSecs(10))->timeLeft, 8 * 60 - 10);
+    QCOMPARE(bank(start.addSecs(8 * 60)), std::nullopt);
 }
 
 void TestDemo::everyPartHasDataAndNothingIsWritten() {
@@ -130,7 +139,7 @@ void TestDemo::everyPartHasDataAndNothingIsWritten() {
         QTRY_VERIFY_WITH_TIMEOUT(state.lastUpdated().isValid() && !state.isLoading(), 10000);
         QVERIFY(!state.errorMsg());
         QVERIFY(state.data() && state.data()->name);
-        QVERIFY(state.moneyData());
+        QVERIFY(state.moneyData() && state.moneyData()->cityBank);
         QVERIFY(state.battleStats() && state.battleStats()->total > 0);
         QVERIFY(state.recentAttacks() && state.recentAttacks()->size() >= 5);
         QTRY_VERIFY_WITH_TIMEOUT(state.factionData().has_value(), 5000);
@@ -229,7 +238,12 @@ void TestDemo::quietHoursHoldItsNotifications() {
         notifier->requestPermission([&settled] { settled = true; });
         QVERIFY(QTest::qWaitFor([&settled] { return settled; }, 5000));
         QCOMPARE(bus.methodCalls(QStringLiteral("Notify")).size(), 0);
-        QVERIFY(services.heldAlerts().held().size() > 1);
+        heldTitles.clear();
+        for (const HeldAlert &alert : services.heldAlerts().held())
+            heldTitles.append(alert.title);
+        // The bank term matured at eight minutes.
+        QVERIFY2(heldTitles.contains(QStringLiteral("Bank Investment Ready")),
+                 qPrintable(heldTitles.join(QStringLiteral(", "))));
         QVERIFY(QFileInfo(services.heldAlerts().filePath()).exists());
 
         // The range ends: one summary of what was held.

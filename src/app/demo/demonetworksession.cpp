@@ -16,6 +16,10 @@ namespace {
 constexpr qint64 flightSeconds = 26 * 60;
 constexpr qint64 abroadSeconds = 5 * 60;
 constexpr qint64 startIntoFlight = 15 * 60;
+// A city bank term that matures eight minutes in, so its row counts down and its notification
+// comes; the game then reports no investment.
+constexpr qint64 bankTermSeconds = 8 * 60;
+constexpr qint64 bankTermAmount = 2'400'000'000;
 // A reply takes a moment, so the refresh spinner shows.
 constexpr int replyDelayMs = 250;
 
@@ -92,6 +96,10 @@ QJsonObject DemoNetworkSession::userReply(const QDateTime &now) const {
 
     reply.insert(QStringLiteral("chain"),
                  chainAt(reply.value(QStringLiteral("chain")).toObject(), t));
+    const bool invested = t < bankTermSeconds;
+    reply.insert(QStringLiteral("city_bank"),
+                 QJsonObject{{QStringLiteral("amount"), invested ? bankTermAmount : 0},
+                             {QStringLiteral("time_left"), invested ? bankTermSeconds - t : 0}});
     reply.insert(QStringLiteral("events"),
                  movedToNow(reply.value(QStringLiteral("events")).toObject(),
                             {QStringLiteral("timestamp")}, epoch));
