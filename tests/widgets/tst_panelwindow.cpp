@@ -17,6 +17,7 @@
 #include <QFontMetrics>
 #include <QJsonObject>
 #include <QLocale>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <ctime>
 #include <memory>
@@ -168,6 +170,8 @@ private Q_SLOTS:
     void popupPosition_data();
     void popupPosition();
     void heightFollowsContentUpToScreen();
+    void windowSystemResizesAreFollowedWithoutATugOfWar_data();
+    void windowSystemResizesAreFollowedWithoutATugOfWar();
     void heightFollowsContentThatArrivesWhileOpen_data();
     void heightFollowsContentThatArrivesWhileOpen();
     void quitAsksToQuit();
@@ -711,6 +715,44 @@ void TestPanelWindow::heightFollowsContentUpToScreen() {
 
     QTest::mouseClick(p.button(QStringLiteral("settingsButton")), Qt::LeftButton);
     QTRY_COMPARE(p.window->height(), tabsHeight);
+}
+
+void TestPanelWindow::windowSystemResizesAreFollowedWithoutATugOfWar_data() {
+    QTest::addColumn<bool>("echo");
+    // A compositor keeps the window within a work area it does not tell (Wayland), and may send
+    // back a size the window had asked for before, late.
+    QTest::newRow("kept within the work area") << false;
+    QTest::newRow("late echo of an earlier size") << true;
+}
+
+void TestPanelWindow::windowSystemResizesAreFollowedWithoutATugOfWar() {
+    QFETCH(bool, echo);
+    Panel p;
+    QVERIFY(p.showAndLoad());
+    settle();
+    const int tabsHeight = p.window->height();
+    const int available = p.window->screen()->availableGeometry().height();
+    QTest::mouseClick(p.button(QStringLiteral("settingsButton")), Qt::LeftButton);
+    settle();
+    QCOMPARE(p.window->height(), available);
+
+    const int given = echo ? tabsHeight : available - 65;
+    const QSize before = p.window->size();
+    p.window->resize(PanelWindow::panelWidth, given);
+    QResizeEvent fromTheWindowSystem(QSize(PanelWindow::panelWidth, given), before);
+    QSpontaneKeyEvent::setSpontaneous(&fromTheWindowSystem);
+    // As QTest delivers its own spontaneous events: sendEvent would clear the flag.
+    QCoreApplication::instance()->notify(p.window.get(), &fromTheWindowSystem);
+    settle();
+    QCOMPARE(p.window->height(), echo ? available : given);
+
+    // The content changes twice; a limit still holds, an echo left nothing behind.
+    QTest::mouseClick(p.button(QStringLiteral("settingsButton")), Qt::LeftButton);
+    settle();
+    QCOMPARE(p.window->height(), tabsHeight);
+    QTest::mouseClick(p.button(QStringLiteral("settingsButton")), Qt::LeftButton);
+    settle();
+    QCOMPARE(p.window->height(), echo ? available : given);
 }
 
 void TestPanelWindow::heightFollowsContentThatArrivesWhileOpen_data() {

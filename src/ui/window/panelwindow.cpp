@@ -26,6 +26,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
@@ -447,6 +448,22 @@ void PanelWindow::contentAppeared() {
 bool PanelWindow::event(QEvent *event) {
     const bool handled = QWidget::event(event);
     switch (event->type()) {
+    case QEvent::Resize:
+        if (event->spontaneous() && !m_heightsAsked.empty()) {
+            const int given = static_cast<QResizeEvent *>(event)->size().height();
+            const QScreen *current = screen();
+            const bool ours = std::find(m_heightsAsked.begin(), m_heightsAsked.end(), given) !=
+                              m_heightsAsked.end();
+            if (given < m_heightsAsked.back()) {
+                if (current && !ours) {
+                    m_heightAllowed = given;
+                    m_heightAllowedOn = current->availableGeometry().height();
+                }
+                // A late echo is put right; a limit is kept from now on.
+                QMetaObject::invokeMethod(this, &PanelWindow::fitToContent, Qt::QueuedConnection);
+            }
+        }
+        break;
     case QEvent::LayoutRequest:
         fitToContent();
         break;
@@ -481,9 +498,18 @@ void PanelWindow::fitToContent() {
             wanted = std::max(wanted, overlay->sizeHint().height());
     }
     const QScreen *current = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (current)
-        wanted = std::min(wanted, current->availableGeometry().height());
+    if (current) {
+        const int available = current->availableGeometry().height();
+        wanted = std::min(wanted, available);
+        if (m_heightAllowed > 0 && m_heightAllowedOn == available)
+            wanted = std::min(wanted, m_heightAllowed);
+    }
     wanted = std::max(wanted, outer->totalMinimumSize().height());
+    // The last few heights asked, the latest last.
+    std::erase(m_heightsAsked, wanted);
+    if (m_heightsAsked.size() == 8)
+        m_heightsAsked.erase(m_heightsAsked.begin());
+    m_heightsAsked.push_back(wanted);
     if (wanted == height())
         return;
     resize(panelWidth, wanted);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QBoxLayout;
 
@@ -115,6 +116,13 @@ private:
     // Counts appearances; the permission-then-release-check of an appearance that has since
     // ended (the panel was hidden) is dropped.
     quint64 m_appearance = 0;
+    // The tallest the window system let the window be (a compositor keeps it within the work
+    // area, which Wayland does not tell us), with the screen height it was learnt on: asking for
+    // more again would only start a resize tug of war. A height we asked for ourselves coming
+    // back late is no such limit.
+    std::vector<int> m_heightsAsked;
+    int m_heightAllowed = 0;
+    int m_heightAllowedOn = 0;
 
     QWidget *m_column = nullptr;
     PageStack *m_route = nullptr;
