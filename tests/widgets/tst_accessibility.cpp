@@ -298,6 +298,14 @@ void TestAccessibility::controlsAreNamedByPurpose() {
     QAccessibleInterface *box = QAccessible::queryAccessibleInterface(browser);
     QCOMPARE(box->role(), QAccessible::ComboBox);
     QCOMPARE(box->text(QAccessible::Value), u"Firefox"_s);
+    // AT-SPI carries no value text: screen readers read a closed box's choice from its text.
+    QAccessibleTextInterface *shown = box->textInterface();
+    QVERIFY(shown);
+    QCOMPARE(shown->text(0, shown->characterCount()), u"Firefox"_s);
+    browser->setCurrentIndex(0);
+    QVERIFY(browser->currentText() != u"Firefox"_s);
+    QCOMPARE(shown->text(0, shown->characterCount()), browser->currentText());
+    p.harness.settings->setPreferredBrowser(u"Firefox"_s);
     // Still opens its list for a screen reader, whose choices are readable.
     QVERIFY(box->actionInterface());
     box->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());

@@ -198,6 +198,17 @@ void TestTravelScreen::flyingCardShowsProgressAndCountdown() {
     QTRY_COMPARE(rightEdge(card->countdownLabel()), rightEdge(card->track()));
     QCOMPARE(accessibleText(card->track(), QAccessible::Name), QStringLiteral("Flight progress"));
     QCOMPARE(accessibleText(card->track(), QAccessible::Value), QStringLiteral("75%"));
+    // A number screen readers read as one: AT-SPI carries no value text.
+    const auto percentRead = [card] {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(card->track());
+        QAccessibleValueInterface *value = node ? node->valueInterface() : nullptr;
+        return value ? QStringLiteral("%1 of %2..%3")
+                           .arg(value->currentValue().toInt())
+                           .arg(value->minimumValue().toInt())
+                           .arg(value->maximumValue().toInt())
+                     : QStringLiteral("no value");
+    };
+    QCOMPARE(percentRead(), QStringLiteral("75 of 0..100"));
     const qint64 landing = s.now().toSecsSinceEpoch() + 250;
     QCOMPARE(card->landsAtLabel()->text(), landsAtText(landing, card->locale()));
     QVERIFY(card->landsAtLabel()->text().startsWith(QStringLiteral("Lands at ")));
@@ -208,6 +219,7 @@ void TestTravelScreen::flyingCardShowsProgressAndCountdown() {
     QCOMPARE(s.find<FlyingStatusView>(QStringLiteral("flyingCardWidget")), card);
     QCOMPARE(card->countdownLabel()->text(), QStringLiteral("3:20"));
     QCOMPARE(card->currentProgress(), 0.8);
+    QCOMPARE(percentRead(), QStringLiteral("80 of 0..100"));
     QTRY_COMPARE(rightEdge(card->countdownLabel()), rightEdge(card->track()));
 
     // Hidden, the card skips the seconds; shown again, it reads the countdown at once.

@@ -140,7 +140,9 @@ void FlyingStatusView::setSecondsRemaining(qint64 seconds) {
 
 void FlyingStatusView::updateProgress() {
     const double p = progress(m_departed, m_timestamp, m_seconds);
-    setAccessibleValue(*m_track, QString::number(int(std::floor(p * 100))) + QLatin1Char('%'));
+    const int percent = int(std::floor(p * 100));
+    setAccessibleRange(*m_track, percent, 0, 100);
+    setAccessibleValue(*m_track, QString::number(percent) + QLatin1Char('%'));
     if (p != m_progress) {
         m_progress = p;
         m_track->update();

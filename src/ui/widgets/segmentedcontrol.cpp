@@ -55,7 +55,15 @@ void SegmentedControl::announceFocusedSegment() {
 
 void SegmentedControl::focusInEvent(QFocusEvent *event) {
     QWidget::focusInEvent(event);
-    announceFocusedSegment();
+    // Qt announces the control itself once this handler has returned; the chosen segment is
+    // announced after that, or screen readers are left on the control and never read the choice.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus())
+                announceFocusedSegment();
+        },
+        Qt::QueuedConnection);
 }
 
 QSize SegmentedControl::sizeHint() const {
