@@ -12,6 +12,7 @@
 #include "ui/widgets/themedlabel.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTest>
@@ -156,6 +157,33 @@ private Q_SLOTS:
         QCOMPARE(tab.harness.state->watchlistItems().first().name, u"Can of Taurine Elite"_s);
         QVERIFY(!tab.panelOpen());
         QVERIFY(tab.field()->text().isEmpty());
+    }
+
+    void pickingWithTheKeyboardLeavesTheFocusOnTheAddButton_data() {
+        QTest::addColumn<bool>("popular");
+        QTest::newRow("a match, Enter in the field") << false;
+        QTest::newRow("a popular item, Enter on it") << true;
+    }
+    void pickingWithTheKeyboardLeavesTheFocusOnTheAddButton() {
+        QFETCH(bool, popular);
+        SearchTab tab;
+        tab.screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tab.screen.get()));
+        QVERIFY(tab.openPanel());
+        QWidget *pressed = tab.field();
+        if (popular) {
+            pressed = tab.screen->findChild<SymbolButton *>(u"popularItem206Button"_s);
+            QVERIFY(pressed);
+            pressed->setFocus(Qt::TabFocusReason);
+        } else {
+            QTest::keyClicks(tab.field(), u"xanax"_s);
+        }
+        QVERIFY(pressed->hasFocus());
+        QTest::keyClick(pressed, Qt::Key_Return);
+        QCOMPARE(tab.watchedIds(), QList<qint64>{206});
+        QVERIFY(!tab.panelOpen());
+        QCOMPARE(QApplication::focusWidget(),
+                 tab.screen->findChild<SymbolButton *>(u"addItemButton"_s));
     }
 
     void enterAddsTheFirstMatchAndAnIdFindsItsItem() {

@@ -16,6 +16,7 @@
 #include "ui/widgets/watchlistpricerow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -288,6 +289,10 @@ QWidget *WatchlistScreen::buildEmptyState() {
 
 void WatchlistScreen::setAddPanelOpen(bool open) {
     m_showAddItem = open;
+    // A keyboard user who picked an item stays where the panel was opened, not at the top of
+    // the window, where Qt would put the focus of a hidden widget.
+    if (!open && m_addPanel->isAncestorOf(QApplication::focusWidget()))
+        m_addToggle->setFocus(Qt::OtherFocusReason);
     m_addToggle->setChecked(open);
     m_addToggle->setSymbol(open ? QStringLiteral("minus.circle.fill")
                                 : QStringLiteral("plus.circle.fill"),
