@@ -1,12 +1,11 @@
 // The pending-alerts file as the scheduler loads it at start. What it keeps must be sorted,
-// in the future, unique by identifier, and read back the same from the file it rewrites.
+// in the future, unique by identifier, and read back the same from what it rewrites.
 #include "core/model/pendingalert.h"
 #include "core/util/privatefiles.h"
 #include "fuzzcheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -25,10 +24,11 @@ struct Environment {
     char name[16] = "fuzz";
     char *argv[2] = {name, nullptr};
     QCoreApplication app{argc, argv};
-    // Memory-backed when the system has it: each run writes and rewrites the file.
+    // Memory-backed when the system has it.
     QTemporaryDir dir{QDir(QStringLiteral("/dev/shm")).exists()
                           ? QStringLiteral("/dev/shm/quillmere-fuzz-XXXXXX")
                           : QDir::tempPath() + QStringLiteral("/quillmere-fuzz-XXXXXX")};
+    quint64 inputs = 0;
 };
 
 Environment *environment = nullptr;
@@ -41,14 +41,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    const QString path = environment->dir.filePath(QStringLiteral("pending.json"));
-    {
-        QFile file(path);
-        FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    // What the scheduler's load reads once the file is open.
     QString reason;
-    const std::optional<QJsonObject> stored = privatefiles::readJsonObject(path, &reason);
+    const std::optional<QJsonObject> stored = privatefiles::parseJsonObject(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)), &reason);
     if (!stored)
         return 0;
     const DecodedPendingAlerts decoded = decodePendingAlerts(*stored, now);
@@ -66,8 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const PendingAlert &alert : kept)
         FUZZ_CHECK(PendingAlert::fromJson(alert.toJson()) == alert);
     // What the scheduler writes back reads back the same, with nothing left to drop.
-    FUZZ_CHECK(privatefiles::writeFile(path, encodePendingAlerts(kept), &reason));
-    const std::optional<QJsonObject> rewritten = privatefiles::readJsonObject(path, &reason);
+    const QByteArray written = encodePendingAlerts(kept);
+    std::optional<QJsonObject> rewritten;
+    // The file itself on the first input (so a replayed input takes this path too) and every
+    // 64th after: saving and reading files took a quarter of each run in the kernel.
+    if (environment->inputs++ % 64 == 0) {
+        const QString path = environment->dir.filePath(QStringLiteral("pending.json"));
+        FUZZ_CHECK(privatefiles::writeFile(path, written, &reason));
+        rewritten = privatefiles::readJsonObject(path, &reason);
+    } else {
+        rewritten = privatefiles::parseJsonObject(written, &reason);
+    }
     FUZZ_CHECK(rewritten.has_value());
     const DecodedPendingAlerts again = decodePendingAlerts(*rewritten, now);
     FUZZ_CHECK(again.alerts == kept);

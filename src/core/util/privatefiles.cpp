@@ -132,9 +132,12 @@ QString keepDamagedCopy(const QString &path, const QByteArray &bytes, const QDat
     const auto order = [stampAt](const QString &name) {
         return std::pair(name.mid(stampAt, 15), std::max(1, name.mid(stampAt + 16).toInt()));
     };
+    const QString copyPrefix = original.fileName() + QStringLiteral(".damaged-");
     const auto existing = [&] {
-        QStringList copies =
-            folder.entryList({original.fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
+        // A plain prefix test: a name filter would compile a regular expression at every call.
+        QStringList copies = folder.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+        copies.removeIf(
+            [&copyPrefix](const QString &name) { return !name.startsWith(copyPrefix); });
         std::sort(copies.begin(), copies.end(),
                   [&order](const QString &a, const QString &b) { return order(a) < order(b); });
         return copies;
@@ -165,8 +168,12 @@ std::optional<QJsonObject> readJsonObject(const QString &path, QString *error) {
         *error = file.errorString();
         return std::nullopt;
     }
+    return parseJsonObject(file.readAll(), error);
+}
+
+std::optional<QJsonObject> parseJsonObject(const QByteArray &bytes, QString *error) {
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (!document.isObject()) {
         *error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
                                                               : QStringLiteral("not a JSON object");

@@ -47,5 +47,7 @@ QString keepDamagedCopy(const QString &path, const QByteArray &bytes, const QDat
 // The JSON object stored in `path`. Nothing when the file is absent (with `error` left empty) or
 // cannot be read or is not an object (with `error` saying why).
 std::optional<QJsonObject> readJsonObject(const QString &path, QString *error);
+// The JSON object `bytes` hold; nothing, with `error` saying why, when they hold none.
+std::optional<QJsonObject> parseJsonObject(const QByteArray &bytes, QString *error);
 
 } // namespace quillmere::privatefiles
