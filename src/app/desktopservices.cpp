@@ -52,6 +52,13 @@ DesktopServices::DesktopServices(AppConfig config)
     // has ended is told now.
     m_notifier.setHold(&m_held);
     m_held.review();
+    // A list whose file could not be read is not saved over this run; the settings screen says so.
+    for (const StoredFile *file :
+         {&m_notifier.scheduler().storedFile(), &m_notifier.delivered().storedFile(),
+          &m_held.storedFile(), &m_recent.storedFile()}) {
+        if (file->isHeld())
+            m_user.settings.addNotice(file->heldNotice());
+    }
 }
 
 } // namespace quillmere

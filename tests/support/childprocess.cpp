@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +43,22 @@ std::optional<QByteArray> withFileSizeLimit(rlim_t limit, const std::function<QB
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit bound{limit, limit};
             return setrlimit(RLIMIT_FSIZE, &bound) == 0;
+        },
+        work);
+}
+
+std::optional<QByteArray> boundByPermissions(const std::function<QByteArray()> &work) {
+    return inChild(
+        [] {
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct data[2]{};
+            if (syscall(SYS_capget, &header, data) != 0)
+                return false;
+            for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+                data[capability / 32].effective &= ~(1u << (capability % 32));
+                data[capability / 32].permitted &= ~(1u << (capability % 32));
+            }
+            return syscall(SYS_capset, &header, data) == 0;
         },
         work);
 }

@@ -18,4 +18,8 @@ std::optional<QByteArray> inChild(const std::function<bool()> &prepare,
 // the limit fails with EFBIG).
 std::optional<QByteArray> withFileSizeLimit(rlim_t limit, const std::function<QByteArray()> &work);
 
+// As a process whom file permissions bind: root reads anything, so the child gives up the
+// capabilities that let it pass over permissions (a no-op for any other user).
+std::optional<QByteArray> boundByPermissions(const std::function<QByteArray()> &work);
+
 } // namespace quillmere

@@ -25,10 +25,6 @@
 
 #include <functional>
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 using namespace quillmere;
 
 namespace {
@@ -74,24 +70,6 @@ QByteArray garbage(quint32 seed) {
 }
 
 const QDateTime stamp(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
-
-// As a process whom file permissions bind: root reads anything, so the child gives up the
-// capabilities that let it pass over permissions (a no-op for any other user).
-std::optional<QByteArray> boundByPermissions(const std::function<QByteArray()> &work) {
-    return inChild(
-        [] {
-            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-            __user_cap_data_struct data[2]{};
-            if (syscall(SYS_capget, &header, data) != 0)
-                return false;
-            for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-                data[capability / 32].effective &= ~(1u << (capability % 32));
-                data[capability / 32].permitted &= ~(1u << (capability % 32));
-            }
-            return syscall(SYS_capset, &header, data) == 0;
-        },
-        work);
-}
 
 QList<WatchlistItem> watchedItems(int count) {
     QList<WatchlistItem> items;

@@ -157,14 +157,16 @@ const SettingKey *SettingsStore::findKey(const QString &name) {
 SettingsStore::SettingsStore(const QString &filePath, const Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_filePath(filePath) {
+    , m_filePath(filePath)
+    , m_iniFile(filePath, tr("settings"), lcSettings()) {
     load();
 }
 
 SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
     : QObject(parent)
     , m_clock(m_systemClock)
-    , m_filePath(filePath) {
+    , m_filePath(filePath)
+    , m_iniFile(filePath, tr("settings"), lcSettings()) {
     load();
 }
 
@@ -187,28 +189,19 @@ void SettingsStore::load() {
     // Files an older version left readable by others are narrowed before anything else.
     privatefiles::tightenFolder(folderPath());
 
-    const QFileInfo info(m_filePath);
-    QFile probe(m_filePath);
-    if (info.exists() && (info.isDir() || !probe.open(QIODevice::ReadOnly))) {
-        // Defaults for this run, and the file is never written over: it may hold everything.
-        m_unreadable = true;
-        const QString why = info.isDir() ? tr("it is a folder") : probe.errorString();
-        qCWarning(lcSettings,
-                  "Could not read the settings file %s (%s); defaults are used and "
-                  "the file is left as it is",
-                  qUtf8Printable(m_filePath), qUtf8Printable(why));
-        addNotice(tr("Could not read your settings file %1: %2. It is left as it is, and changes "
-                     "last until Quillmere quits.")
-                      .arg(QDir::toNativeSeparators(m_filePath), why));
+    // Defaults for this run when it cannot be read, and the file is never written over: it
+    // may hold everything.
+    const std::optional<QByteArray> read = m_iniFile.read();
+    if (m_iniFile.isHeld()) {
+        addNotice(m_iniFile.heldNotice());
         return;
     }
-    probe.close();
 
     QStringList names;
     for (const SettingKey &key : keyTable())
         names.append(key.name);
-    bool readable = false;
-    const QByteArray original = readAll(m_filePath, &readable);
+    const bool readable = read.has_value();
+    const QByteArray original = read.value_or(QByteArray());
     bool formatError = false;
     m_values = valuesIn(m_filePath, &formatError);
     const bool damaged = readable && (formatError || !inirepair::looksSound(original, names));
@@ -399,28 +392,39 @@ QString SettingsStore::documentFilePath(const QString &key) const {
     return folderPath() + QLatin1Char('/') + row->fileName;
 }
 
-std::optional<QByteArray> SettingsStore::document(const QString &key) const {
-    const QString path = documentFilePath(key);
-    if (path.isEmpty() || !QFileInfo::exists(path))
+StoredFile *SettingsStore::documentFile(const QString &key) {
+    const SettingKey *row = findKey(key);
+    if (!row || !row->isDocument())
+        return nullptr;
+    auto found = m_documentFiles.find(key);
+    if (found == m_documentFiles.end())
+        found = m_documentFiles
+                    .emplace(key, StoredFile(documentFilePath(key), row->label, lcSettings()))
+                    .first;
+    return &found->second;
+}
+
+std::optional<QByteArray> SettingsStore::document(const QString &key) {
+    StoredFile *file = documentFile(key);
+    if (!file)
         return std::nullopt;
-    bool readable = false;
-    QByteArray bytes = readAll(path, &readable);
-    if (!readable) {
-        qCWarning(lcSettings, "Could not read %s", qUtf8Printable(path));
-        return std::nullopt;
-    }
+    const bool wasHeld = file->isHeld();
+    std::optional<QByteArray> bytes = file->read();
+    if (file->isHeld() && !wasHeld)
+        addNotice(file->heldNotice());
     return bytes;
 }
 
 void SettingsStore::setDocument(const QString &key, const QByteArray &json) {
-    const QString path = documentFilePath(key);
-    if (path.isEmpty()) {
+    StoredFile *file = documentFile(key);
+    if (!file) {
         qCWarning(lcSettings, "Not a stored document: %s", qUtf8Printable(key));
         return;
     }
+    const QString path = file->path();
     privatefiles::WriteError error;
     // The value still holds for this run; say why it will not be there next time.
-    if (privatefiles::writeFile(path, json, &error)) {
+    if (file->write(json, &error)) {
         m_failedSaves.removeAll(key);
     } else if (!m_failedSaves.contains(key)) {
         m_failedSaves.append(key);
@@ -490,7 +494,7 @@ void SettingsStore::write(const QString &key, const QVariant &value) {
 }
 
 void SettingsStore::sync() {
-    if (m_unreadable)
+    if (m_iniFile.isHeld())
         return;
     const QDateTime before = QFileInfo(m_filePath).lastModified();
     privatefiles::WriteError error;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/util/clock.h"
+#include "core/util/storedfile.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -115,8 +117,9 @@ public:
     int number(const QString &key) const;
     void setNumber(const QString &key, int value);
 
-    // The bytes of a stored JSON document; empty when it has no file.
-    std::optional<QByteArray> document(const QString &key) const;
+    // The bytes of a stored JSON document; empty when it has no file or it cannot be read (then
+    // its saves are held for the run and the notice says so).
+    std::optional<QByteArray> document(const QString &key);
     void setDocument(const QString &key, const QByteArray &json);
     QString documentFilePath(const QString &key) const;
 
@@ -148,6 +151,8 @@ public:
     QString damageNotice() const { return m_damageNotices.join(QLatin1Char('\n')); }
     // Once the user has seen it.
     void clearDamageNotice();
+    // Adds a line to the notice, such as another store's file held for the run.
+    void addNotice(const QString &text);
 
 Q_SIGNALS:
     void valueChanged(const QString &key);
@@ -163,8 +168,8 @@ private:
     void load();
     void moveDocumentsOutOfIni();
     void keepDamagedDocument(const QString &key);
+    StoredFile *documentFile(const QString &key);
     void addDamageNotice(const QString &copyPath);
-    void addNotice(const QString &text);
     QVariant plainValue(const QString &name) const;
     QString storedText(const QString &name) const;
     void write(const QString &key, const QVariant &value);
@@ -176,8 +181,9 @@ private:
     // Every key of the INI file as Qt's reader names it ("key", "Section/key"), ours and any
     // other, written back whole at each save.
     QMap<QString, QVariant> m_values;
-    // The file exists but could not be read: nothing is saved over it this run.
-    bool m_unreadable = false;
+    // Held for the run when it exists but could not be read.
+    StoredFile m_iniFile;
+    std::map<QString, StoredFile> m_documentFiles;
     // The user hears of a failed save once, not at every retry.
     bool m_settingsSaveFailed = false;
     QStringList m_damageNotices;

@@ -6,7 +6,6 @@
 #include "core/util/logging.h"
 #include "core/util/privatefiles.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,7 +50,7 @@ HeldAlerts::HeldAlerts(Notifier &notifier, const Clock &clock, const SettingsSto
     , m_notifier(notifier)
     , m_clock(clock)
     , m_settings(settings)
-    , m_filePath(std::move(filePath))
+    , m_file(std::move(filePath), tr("held notifications"), lcNotify())
     , m_zone(std::move(zone)) {
     load();
     connect(&settings, &SettingsStore::valueChanged, this, [this](const QString &key) {
@@ -111,16 +110,16 @@ QString HeldAlerts::summaryBody() const {
 }
 
 void HeldAlerts::load() {
-    const std::optional<QJsonObject> stored =
-        privatefiles::readJsonObject(m_filePath, &m_loadError);
+    const std::optional<QByteArray> bytes = m_file.read();
+    if (!bytes) {
+        m_loadError = m_file.unreadableReason();
+        return;
+    }
+    const std::optional<QJsonObject> stored = privatefiles::parseJsonObject(*bytes, &m_loadError);
     if (!stored) {
-        if (!m_loadError.isEmpty()) {
-            QFile file(m_filePath);
-            if (file.open(QIODevice::ReadOnly))
-                privatefiles::keepDamagedCopy(m_filePath, file.readAll(), m_clock.now());
-            qCWarning(lcNotify).noquote()
-                << "The notifications held for quiet hours could not be read:" << m_loadError;
-        }
+        privatefiles::keepDamagedCopy(m_file.path(), *bytes, m_clock.now());
+        qCWarning(lcNotify).noquote()
+            << "The notifications held for quiet hours could not be read:" << m_loadError;
         return;
     }
     for (const QJsonValue &value : stored->value(QLatin1String("alerts")).toArray()) {
@@ -137,7 +136,7 @@ void HeldAlerts::save() {
         QJsonDocument(QJsonObject{{QStringLiteral("alerts"), alerts}}).toJson();
     QString error;
     // Kept in memory for this run when the file cannot take it; the old file stays whole.
-    if (!privatefiles::writeFile(m_filePath, bytes, &error))
+    if (!m_file.write(bytes, &error))
         qCWarning(lcNotify).noquote() << "The held notifications could not be saved:" << error;
 }
 

@@ -3,6 +3,8 @@
 #include "core/model/notificationtype.h"
 #include "core/model/quiethours.h"
 
+#include "core/util/storedfile.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -50,8 +52,10 @@ public:
     void review();
 
     const QList<HeldAlert> &held() const { return m_held; }
-    QString filePath() const { return m_filePath; }
-    // Set when the file existed but could not be read; a copy of it is kept aside.
+    QString filePath() const { return m_file.path(); }
+    const StoredFile &storedFile() const { return m_file; }
+    // Set when the file existed but could not be read or held no JSON object; a copy of a
+    // damaged one is kept aside.
     QString loadError() const { return m_loadError; }
 
     static QString summaryTitle() { return QStringLiteral("While You Were Away"); }
@@ -70,7 +74,7 @@ private:
     Notifier &m_notifier;
     const Clock &m_clock;
     const SettingsStore &m_settings;
-    QString m_filePath;
+    StoredFile m_file;
     QTimeZone m_zone;
     QString m_loadError;
     QList<HeldAlert> m_held;

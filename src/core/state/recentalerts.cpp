@@ -5,7 +5,6 @@
 #include "core/util/privatefiles.h"
 #include "core/util/statefolder.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -16,9 +15,9 @@ RecentAlerts::RecentAlerts(const Clock &clock, QString filePath, qsizetype capac
                            QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_filePath(std::move(filePath))
+    , m_file(std::move(filePath), tr("recent alerts"), lcNotify())
     , m_capacity(std::max<qsizetype>(capacity, 1)) {
-    privatefiles::tightenFolder(QFileInfo(m_filePath).absolutePath());
+    privatefiles::tightenFolder(QFileInfo(m_file.path()).absolutePath());
     load();
 }
 
@@ -27,21 +26,16 @@ QString RecentAlerts::defaultFilePath() {
 }
 
 void RecentAlerts::load() {
-    QFile file(m_filePath);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_loadError = file.errorString();
-        qCWarning(lcNotify).noquote()
-            << "Cannot read" << m_filePath + QStringLiteral(":") << m_loadError;
+    const std::optional<QByteArray> bytes = m_file.read();
+    if (!bytes) {
+        m_loadError = m_file.unreadableReason();
         return;
     }
-    const QByteArray bytes = file.readAll();
-    std::optional<QList<RecentAlert>> stored = recentAlertsFromJson(bytes, &m_loadError);
+    std::optional<QList<RecentAlert>> stored = recentAlertsFromJson(*bytes, &m_loadError);
     if (!stored) {
         // The next save replaces it: keep what was there.
-        const QString copy = privatefiles::keepDamagedCopy(m_filePath, bytes, m_clock.now());
-        qCWarning(lcNotify, "%s could not be read (%s)%s%s", qUtf8Printable(m_filePath),
+        const QString copy = privatefiles::keepDamagedCopy(m_file.path(), *bytes, m_clock.now());
+        qCWarning(lcNotify, "%s could not be read (%s)%s%s", qUtf8Printable(m_file.path()),
                   qUtf8Printable(m_loadError), copy.isEmpty() ? "" : "; a copy was kept at ",
                   qUtf8Printable(copy));
         return;
@@ -56,13 +50,14 @@ void RecentAlerts::load() {
 
 void RecentAlerts::save() {
     QString error;
-    if (privatefiles::writeFile(m_filePath, recentAlertsToJson(m_entries), &error)) {
+    if (m_file.write(recentAlertsToJson(m_entries), &error)) {
         m_saveError.clear();
         return;
     }
     // Said once per failure spell, not for every alert while the disk stays full.
     if (m_saveError.isEmpty())
-        qCWarning(lcNotify).noquote() << "Cannot save" << m_filePath + QStringLiteral(":") << error;
+        qCWarning(lcNotify).noquote()
+            << "Cannot save" << m_file.path() + QStringLiteral(":") << error;
     m_saveError = error;
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/model/recentalert.h"
 
+#include "core/util/storedfile.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -27,7 +29,8 @@ public:
     void clear();
 
     const QList<RecentAlert> &entries() const { return m_entries; }
-    QString filePath() const { return m_filePath; }
+    QString filePath() const { return m_file.path(); }
+    const StoredFile &storedFile() const { return m_file; }
     // Set when the saved file existed but could not be read.
     QString loadError() const { return m_loadError; }
     // Set after a save that failed; the list in memory is still whole.
@@ -44,7 +47,7 @@ private:
     void save();
 
     const Clock &m_clock;
-    QString m_filePath;
+    StoredFile m_file;
     qsizetype m_capacity;
     QString m_loadError;
     QString m_saveError;

@@ -4,7 +4,6 @@
 #include "core/util/logging.h"
 #include "core/util/privatefiles.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 
@@ -15,12 +14,12 @@ namespace quillmere {
 AlertScheduler::AlertScheduler(const Clock &clock, QString filePath, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_filePath(std::move(filePath)) {
+    , m_file(std::move(filePath), tr("pending alerts"), lcNotify()) {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &AlertScheduler::checkDue);
     connect(&m_clockWatcher, &ClockChangeWatcher::clockChanged, this, &AlertScheduler::checkDue);
-    privatefiles::tightenFolder(QFileInfo(m_filePath).absolutePath());
+    privatefiles::tightenFolder(QFileInfo(m_file.path()).absolutePath());
     load();
     rearm();
 }
@@ -28,41 +27,40 @@ AlertScheduler::AlertScheduler(const Clock &clock, QString filePath, QObject *pa
 AlertScheduler::~AlertScheduler() = default;
 
 void AlertScheduler::load() {
-    const std::optional<QJsonObject> stored =
-        privatefiles::readJsonObject(m_filePath, &m_loadError);
+    const std::optional<QByteArray> bytes = m_file.read();
+    if (!bytes) {
+        m_loadError = m_file.unreadableReason();
+        return;
+    }
+    const std::optional<QJsonObject> stored = privatefiles::parseJsonObject(*bytes, &m_loadError);
     if (!stored) {
         // The next save replaces it: keep what was there (snoozes a user would miss).
-        if (!m_loadError.isEmpty())
-            keepDamagedCopy();
+        keepDamagedCopy(*bytes);
         return;
     }
     const DecodedPendingAlerts decoded = decodePendingAlerts(*stored, m_clock.now());
     m_alerts = decoded.alerts;
     if (decoded.garbled)
-        keepDamagedCopy();
+        keepDamagedCopy(*bytes);
     if (decoded.dropped) {
         QString ignored;
         save(&ignored);
     }
 }
 
-void AlertScheduler::keepDamagedCopy() const {
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
+void AlertScheduler::keepDamagedCopy(const QByteArray &bytes) const {
     QString error;
-    const QString copy =
-        privatefiles::keepDamagedCopy(m_filePath, file.readAll(), m_clock.now(), &error);
+    const QString copy = privatefiles::keepDamagedCopy(m_file.path(), bytes, m_clock.now(), &error);
     if (!copy.isEmpty())
-        qCWarning(lcNotify, "%s was damaged; a copy was kept at %s", qUtf8Printable(m_filePath),
+        qCWarning(lcNotify, "%s was damaged; a copy was kept at %s", qUtf8Printable(m_file.path()),
                   qUtf8Printable(copy));
 }
 
-bool AlertScheduler::save(QString *error) const {
+bool AlertScheduler::save(QString *error) {
     QString reason;
-    if (privatefiles::writeFile(m_filePath, encodePendingAlerts(m_alerts), &reason))
+    if (m_file.write(encodePendingAlerts(m_alerts), &reason))
         return true;
-    *error = m_filePath + QStringLiteral(": ") + reason;
+    *error = m_file.path() + QStringLiteral(": ") + reason;
     return false;
 }
 

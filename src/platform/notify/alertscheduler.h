@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/pendingalert.h"
+#include "core/util/storedfile.h"
 #include "platform/notify/clockchangewatcher.h"
 
 #include <QList>
@@ -40,7 +41,8 @@ public:
 
     // Sorted by moment.
     QList<PendingAlert> pending() const { return m_alerts; }
-    QString filePath() const { return m_filePath; }
+    QString filePath() const { return m_file.path(); }
+    const StoredFile &storedFile() const { return m_file; }
     // Set when the saved file existed but could not be read.
     QString loadError() const { return m_loadError; }
 
@@ -61,12 +63,12 @@ Q_SIGNALS:
 
 private:
     void load();
-    bool save(QString *error) const;
-    void keepDamagedCopy() const;
+    bool save(QString *error);
+    void keepDamagedCopy(const QByteArray &bytes) const;
     void rearm();
 
     const Clock &m_clock;
-    QString m_filePath;
+    StoredFile m_file;
     QString m_loadError;
     QList<PendingAlert> m_alerts;
     QTimer m_timer;

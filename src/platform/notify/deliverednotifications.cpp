@@ -4,7 +4,7 @@
 #include "core/util/logging.h"
 #include "core/util/privatefiles.h"
 
-#include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,25 +47,28 @@ std::optional<DeliveredNotification> fromJson(const QJsonObject &object) {
 } // namespace
 
 DeliveredNotifications::DeliveredNotifications(QString filePath, qsizetype capacity)
-    : m_filePath(std::move(filePath))
+    : m_file(std::move(filePath),
+             QCoreApplication::translate("DeliveredNotifications", "shown notifications"),
+             lcNotify())
     , m_capacity(std::max<qsizetype>(capacity, 1)) {
-    privatefiles::tightenFolder(QFileInfo(m_filePath).absolutePath());
+    privatefiles::tightenFolder(QFileInfo(m_file.path()).absolutePath());
     load();
 }
 
 void DeliveredNotifications::load() {
-    const std::optional<QJsonObject> stored =
-        privatefiles::readJsonObject(m_filePath, &m_loadError);
+    const std::optional<QByteArray> bytes = m_file.read();
+    if (!bytes) {
+        m_loadError = m_file.unreadableReason();
+        return;
+    }
+    const std::optional<QJsonObject> stored = privatefiles::parseJsonObject(*bytes, &m_loadError);
     if (!stored) {
         // The next save replaces it: keep what was there.
-        QFile file(m_filePath);
-        if (!m_loadError.isEmpty() && file.open(QIODevice::ReadOnly)) {
-            const QString copy =
-                privatefiles::keepDamagedCopy(m_filePath, file.readAll(), SystemClock().now());
-            if (!copy.isEmpty())
-                qCWarning(lcNotify, "%s was damaged; a copy was kept at %s",
-                          qUtf8Printable(m_filePath), qUtf8Printable(copy));
-        }
+        const QString copy =
+            privatefiles::keepDamagedCopy(m_file.path(), *bytes, SystemClock().now());
+        if (!copy.isEmpty())
+            qCWarning(lcNotify, "%s was damaged; a copy was kept at %s",
+                      qUtf8Printable(m_file.path()), qUtf8Printable(copy));
         return;
     }
     const QJsonArray list = stored->value(QStringLiteral("notifications")).toArray();
@@ -83,15 +86,16 @@ void DeliveredNotifications::load() {
         m_entries.remove(0, m_entries.size() - m_capacity);
 }
 
-void DeliveredNotifications::save() const {
+void DeliveredNotifications::save() {
     QJsonArray list;
     for (const DeliveredNotification &entry : m_entries)
         list.append(toJson(entry));
     QString error;
     const QByteArray bytes =
         QJsonDocument(QJsonObject{{QStringLiteral("notifications"), list}}).toJson();
-    if (!privatefiles::writeFile(m_filePath, bytes, &error))
-        qCWarning(lcNotify).noquote() << "Cannot save" << m_filePath + QStringLiteral(":") << error;
+    if (!m_file.write(bytes, &error))
+        qCWarning(lcNotify).noquote()
+            << "Cannot save" << m_file.path() + QStringLiteral(":") << error;
 }
 
 void DeliveredNotifications::add(const DeliveredNotification &entry) {

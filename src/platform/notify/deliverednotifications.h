@@ -2,6 +2,8 @@
 
 #include "core/model/notificationtype.h"
 
+#include "core/util/storedfile.h"
+
 #include <QList>
 #include <QString>
 
@@ -38,15 +40,16 @@ public:
 
     // Oldest first.
     QList<DeliveredNotification> entries() const { return m_entries; }
-    QString filePath() const { return m_filePath; }
+    QString filePath() const { return m_file.path(); }
+    const StoredFile &storedFile() const { return m_file; }
     // Set when the saved file existed but could not be read.
     QString loadError() const { return m_loadError; }
 
 private:
     void load();
-    void save() const;
+    void save();
 
-    QString m_filePath;
+    StoredFile m_file;
     qsizetype m_capacity;
     QString m_loadError;
     QList<DeliveredNotification> m_entries;
