@@ -146,6 +146,7 @@ private Q_SLOTS:
     void updatedLabelFollowsLastUpdate();
     void failedFirstPollLeavesNoOverlayAndNoTime();
     void loadingOverlayOnlyBeforeFirstData();
+    void loadingOverlayLetsGoOfItsPictureWhenHidden();
     void nothingReadsThroughTheLoadingOverlay_data();
     void nothingReadsThroughTheLoadingOverlay();
     void feedbackOverlayCoversWithoutDisabling();
@@ -355,6 +356,31 @@ void TestPanelWindow::loadingOverlayOnlyBeforeFirstData() {
     QVERIFY(p.harness.state->isLoading());
     QVERIFY(!p.visible(QStringLiteral("loadingOverlayWidget")));
     QVERIFY(column->isEnabled());
+}
+
+// The blurred picture under the loading overlay is as large as the window; once the first data
+// is in, the panel carries it no longer. A later covering takes a picture of its own.
+void TestPanelWindow::loadingOverlayLetsGoOfItsPictureWhenHidden() {
+    Panel p;
+    p.harness.setRequestTimeout(std::chrono::minutes(1));
+    p.harness.server.setReply(QStringLiteral("user/"),
+                              LoopbackReply::withBehaviour(LoopbackReply::Behaviour::NeverAnswer));
+    QVERIFY(p.showAndSettle());
+    QTRY_VERIFY(p.visible(QStringLiteral("loadingOverlayWidget")));
+    auto *overlay = p.find<OverlayBackdrop>(QStringLiteral("loadingOverlayWidget"));
+    p.window->grab();
+    QVERIFY(overlay->holdsSnapshot());
+
+    p.harness.server.setReply(QStringLiteral("user/"),
+                              LoopbackReply::fixture(QStringLiteral("user-combined-okay.json")));
+    p.harness.state->refreshNow();
+    QVERIFY(QTest::qWaitFor([&] { return p.harness.state->lastUpdated().isValid(); }));
+    QVERIFY(!p.visible(QStringLiteral("loadingOverlayWidget")));
+    QVERIFY(!overlay->holdsSnapshot());
+
+    overlay->show();
+    p.window->grab();
+    QVERIFY(overlay->holdsSnapshot());
 }
 
 void TestPanelWindow::nothingReadsThroughTheLoadingOverlay_data() {

@@ -5,6 +5,7 @@
 #include "ui/style/transparency.h"
 
 #include <QEvent>
+#include <QHideEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -78,6 +79,14 @@ void OverlayBackdrop::takeSnapshot() {
 
 void OverlayBackdrop::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    m_snapshotStale = true;
+}
+
+void OverlayBackdrop::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    // A window-sized picture: the loading overlay hides for good after the first data, so it
+    // is not kept for a showing that may never come. The next one takes a fresh picture.
+    m_snapshot = QPixmap();
     m_snapshotStale = true;
 }
 

@@ -26,6 +26,8 @@ public:
     QColor backdropColor() const;
     QColor paintedOver(const QColor &below) const override;
     QVBoxLayout *contentLayout() const { return m_layout; }
+    // Whether it holds a picture of what lies beneath (only while shown).
+    bool holdsSnapshot() const { return !m_snapshot.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -33,6 +35,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void takeSnapshot();
