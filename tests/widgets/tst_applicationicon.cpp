@@ -29,12 +29,28 @@ bool drawsSomething(const QIcon &icon, int size) {
     return false;
 }
 
+bool svgRendererLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Svg");
+}
+
 } // namespace
 
 class TestApplicationIcon : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // First, while nothing in this process has drawn an SVG yet.
+    void builtInCopyIsReadWhenFirstDrawn() {
+        QIcon::setThemeSearchPaths({m_empty.path()});
+        QVERIFY(!svgRendererLoaded());
+        const QIcon icon = applicationIcon();
+        QVERIFY(!icon.isNull());
+        QVERIFY(!svgRendererLoaded());
+        QVERIFY(drawsSomething(icon, 24));
+        QVERIFY(svgRendererLoaded());
+    }
+
     void builtInCopyWhenNotInstalled() {
         QIcon::setThemeSearchPaths({m_empty.path()});
         const QIcon icon = applicationIcon();
