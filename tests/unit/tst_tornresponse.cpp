@@ -1,6 +1,7 @@
 #include "core/model/tornresponse.h"
 
 #include "core/model/jsonread.h"
+#include "core/state/replyprocessor.h"
 #include "support/fixtures.h"
 
 #include <QJsonArray>
@@ -223,6 +224,9 @@ private Q_SLOTS:
     void unreadMessagesCount_data();
     void unreadMessagesCount();
     void recentEventsNewestFirst();
+    void keepNewestEvents_data();
+    void keepNewestEvents();
+    void processedReplyKeepsTheNewestEvents();
     void travelFlags_data();
     void travelFlags();
     void remainingSeconds_data();
@@ -591,6 +595,54 @@ void TestTornResponse::recentEventsNewestFirst() {
     QCOMPARE(events[0].id(), 300);
     QCOMPARE(events[1].seen, std::optional<qint64>(1));
     QCOMPARE(events[2].seen, std::nullopt);
+}
+
+void TestTornResponse::keepNewestEvents_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("kept");
+    const QStringList all{u"three hundred"_s, u"tie, key a"_s, u"tie, key b"_s, u"hundred"_s};
+    QTest::newRow("none") << 0 << QStringList();
+    QTest::newRow("newest") << 1 << all.mid(0, 1);
+    // A tie cut in two keeps the entry that sorts first.
+    QTest::newRow("through a tie") << 2 << all.mid(0, 2);
+    QTest::newRow("all but the oldest") << 3 << all.mid(0, 3);
+    QTest::newRow("exactly all") << 4 << all;
+    QTest::newRow("more than there are") << 9 << all;
+}
+
+void TestTornResponse::keepNewestEvents() {
+    QFETCH(int, count);
+    QFETCH(QStringList, kept);
+    std::optional<TornResponse> response = decode(R"({"events":{
+        "m":{"timestamp":100,"event":"hundred"},
+        "z":{"timestamp":300,"event":"three hundred"},
+        "b":{"timestamp":200,"event":"tie, key b"},
+        "a":{"timestamp":200,"event":"tie, key a","seen":1}}})");
+    QVERIFY(response);
+    response->keepNewestEvents(count);
+    QCOMPARE(response->events->size(), kept.size());
+    QStringList texts;
+    for (const TornEvent &event : response->recentEvents())
+        texts << event.event;
+    QCOMPARE(texts, kept);
+}
+
+// A reply's events beyond the newest few are not carried until the next poll.
+void TestTornResponse::processedReplyKeepsTheNewestEvents() {
+    QJsonObject events;
+    for (int i = 0; i < 12; ++i) {
+        events.insert(
+            u"ev%1"_s.arg(i, 2, 10, QLatin1Char('0')),
+            QJsonObject{{u"timestamp"_s, T - (i * 7) % 12}, {u"event"_s, u"e%1"_s.arg(i)}});
+    }
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{u"name"_s, u"Someone"_s}, {u"events"_s, events}}).toJson();
+    const std::optional<TornResponse> full = decodeTornResponse(body);
+    QVERIFY(full);
+    const ParsedReply parsed = processUserReply(body, false);
+    QVERIFY(parsed.response);
+    QCOMPARE(parsed.response->events->size(), recentEventsKept);
+    QCOMPARE(parsed.response->recentEvents(), full->recentEvents().mid(0, recentEventsKept));
 }
 
 void TestTornResponse::travelFlags_data() {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace quillmere {
 
@@ -167,6 +168,23 @@ QList<TornEvent> TornResponse::recentEvents() const {
         return a.timestamp > b.timestamp;
     });
     return list;
+}
+
+void TornResponse::keepNewestEvents(qsizetype count) {
+    if (!events || events->size() <= count)
+        return;
+    QList<qsizetype> order(events->size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) {
+        return events->at(a).second.timestamp > events->at(b).second.timestamp;
+    });
+    order.resize(std::max<qsizetype>(count, 0));
+    std::sort(order.begin(), order.end());
+    QList<std::pair<QString, TornEvent>> kept;
+    kept.reserve(order.size());
+    for (qsizetype index : order)
+        kept.append(events->at(index));
+    *events = std::move(kept);
 }
 
 namespace {

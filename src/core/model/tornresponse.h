@@ -115,7 +115,7 @@ struct TornError {
     bool operator==(const TornError &) const = default;
 };
 
-// The decoded user reply. Immutable after decoding.
+// The decoded user reply. Immutable once handed on.
 struct TornResponse {
     std::optional<QString> name;
     std::optional<qint64> playerId;
@@ -137,6 +137,8 @@ struct TornResponse {
     qint64 unreadMessagesCount() const;
     // Newest first, stable for equal timestamps.
     QList<TornEvent> recentEvents() const;
+    // Drops all but the `count` entries recentEvents() leads with, keeping their order.
+    void keepNewestEvents(qsizetype count);
     bool operator==(const TornResponse &) const = default;
 };
 

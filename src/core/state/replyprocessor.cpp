@@ -97,10 +97,12 @@ ParsedReply processUserReply(const QByteArray &body, bool withExcerpt, const QSt
         return result;
     if (holdsUserData(object))
         result.response = decodeTornResponse(object);
-    if (result.response)
+    if (result.response) {
+        result.response->keepNewestEvents(recentEventsKept);
         redactTexts(*result.response, apiKey);
-    else
+    } else {
         result.error = QStringLiteral("Failed to decode user data");
+    }
     result.details = extractAccountDetails(object);
     redactTexts(result.details, apiKey);
     return result;

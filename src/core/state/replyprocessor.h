@@ -10,6 +10,10 @@
 
 namespace quillmere {
 
+// The events the app keeps of a reply, newest first: the status screen shows five, and a reply
+// may carry a hundred, each held all day until the next poll.
+constexpr qsizetype recentEventsKept = 5;
+
 // The result of reading one 200 user reply, built off the main thread.
 struct ParsedReply {
     // The start of the body for the log, when it is valid UTF-8 and `withExcerpt` was asked.
@@ -24,7 +28,8 @@ struct ParsedReply {
 };
 
 // Parses the body once, looks for an API error object, then decodes the typed record and
-// extracts the account details from the same object. Every text of the reply that may reach a
+// extracts the account details from the same object. Only the newest `recentEventsKept` events
+// are kept. Every text of the reply that may reach a
 // log, the status or a screen has `apiKey` masked (a hostile server may echo it anywhere), and
 // the excerpt is cut only after that. Touches no shared state, so it may run on any thread: a
 // large body never stalls the main thread.

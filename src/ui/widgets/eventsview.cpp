@@ -1,5 +1,6 @@
 #include "ui/widgets/eventsview.h"
 
+#include "core/state/replyprocessor.h"
 #include "ui/widgets/clampedlabel.h"
 #include "ui/widgets/symbollabel.h"
 #include "ui/widgets/themedlabel.h"
@@ -10,6 +11,8 @@
 #include <cmath>
 
 namespace quillmere {
+
+static_assert(EventsView::maxShown <= recentEventsKept, "the state keeps fewer events than shown");
 
 QString EventsView::timeAgo(qint64 timestamp, const QDateTime &now) {
     const qint64 nowSeconds = now.isValid() ? now.toSecsSinceEpoch() : 0;
