@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -133,7 +134,35 @@ private Q_SLOTS:
     void everyTextReadsOnItsBackground();
     void accentFilledControlsKeepWhiteText_data();
     void accentFilledControlsKeepWhiteText();
+    void luminanceFollowsTheSrgbCurve_data();
+    void luminanceFollowsTheSrgbCurve();
 };
+
+void TestContrast::luminanceFollowsTheSrgbCurve_data() {
+    QTest::addColumn<QColor>("unit");
+    QTest::newRow("red") << QColor(1, 0, 0);
+    QTest::newRow("green") << QColor(0, 1, 0);
+    QTest::newRow("blue") << QColor(0, 0, 1);
+    QTest::newRow("grey") << QColor(1, 1, 1);
+}
+
+// Every 8-bit level, against the sRGB formula as written; and the known edge of WCAG's 4.5:1 on
+// white, between #767676 (4.54) and #777777 (4.48).
+void TestContrast::luminanceFollowsTheSrgbCurve() {
+    QFETCH(QColor, unit);
+    const auto curve = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    for (int level = 0; level <= 255; ++level) {
+        const QColor color(unit.red() * level, unit.green() * level, unit.blue() * level);
+        const double expected = 0.2126 * curve(color.redF()) + 0.7152 * curve(color.greenF()) +
+                                0.0722 * curve(color.blueF());
+        QVERIFY2(std::abs(relativeLuminance(color) - expected) <= 1e-12 * expected,
+                 qPrintable(QString::number(level)));
+    }
+    QVERIFY(contrastRatio(QColor(0x76, 0x76, 0x76), Qt::white) >= 4.5);
+    QVERIFY(contrastRatio(QColor(0x77, 0x77, 0x77), Qt::white) < 4.5);
+}
 
 void TestContrast::everyTextReadsOnItsBackground_data() {
     QTest::addColumn<AppearanceMode>("mode");

@@ -7,8 +7,27 @@ namespace quillmere {
 
 namespace {
 
+// x^(1/5) for x in (0, 1], by Newton's method from above, where it falls steadily to the root
+// and stops when it falls no further.
+double fifthRoot(double x) {
+    double root = 1.0;
+    for (int step = 0; step < 64; ++step) {
+        const double square = root * root;
+        const double next = (4.0 * root + x / (square * square)) / 5.0;
+        if (next >= root)
+            break;
+        root = next;
+    }
+    return root;
+}
+
+// The sRGB curve, c^2.4 as c^2 times the fifth root of c^2: std::pow would map about 200 KB
+// of the maths library's code and tables that nothing else in the app needs.
 double linear(double channel) {
-    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    if (channel <= 0.04045)
+        return channel / 12.92;
+    const double c = (channel + 0.055) / 1.055;
+    return c * c * fifthRoot(c * c);
 }
 
 QColor mixed(const QColor &from, const QColor &to, double amount) {
