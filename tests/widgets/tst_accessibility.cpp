@@ -1,7 +1,9 @@
 #include "core/state/appstate.h"
 #include "support/appstateharness.h"
 #include "ui/screens/settingsscreen.h"
+#include "ui/widgets/attackrow.h"
 #include "ui/widgets/fitscrollarea.h"
+#include "ui/widgets/recentalertrow.h"
 #include "ui/widgets/segmentedcontrol.h"
 #include "ui/widgets/symbolbutton.h"
 #include "ui/widgets/tilebutton.h"
@@ -396,7 +398,8 @@ void TestAccessibility::tabFollowsTheScreenTopToBottom() {
 void TestAccessibility::enterPressesTheFocusedButton_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("key");
-    for (const QString &kind : {u"symbol"_s, u"tile"_s, u"switch"_s}) {
+    for (const QString &kind :
+         {u"symbol"_s, u"tile"_s, u"switch"_s, u"attack row"_s, u"alert row"_s}) {
         QTest::addRow("%s, Return", qPrintable(kind)) << kind << int(Qt::Key_Return);
         QTest::addRow("%s, keypad Enter", qPrintable(kind)) << kind << int(Qt::Key_Enter);
         QTest::addRow("%s, Space", qPrintable(kind)) << kind << int(Qt::Key_Space);
@@ -412,6 +415,10 @@ void TestAccessibility::enterPressesTheFocusedButton() {
     else if (kind == u"tile"_s)
         button = std::make_unique<TileButton>(TileButton::Direction::row,
                                               ThemeFill::solid(NamedColor::blue), 4);
+    else if (kind == u"attack row"_s)
+        button = std::make_unique<AttackRow>();
+    else if (kind == u"alert row"_s)
+        button = std::make_unique<RecentAlertRow>();
     else
         button = std::make_unique<ToggleSwitch>();
     int clicks = 0;

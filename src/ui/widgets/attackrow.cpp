@@ -7,8 +7,6 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QStyleOptionFocusRect>
 
 namespace quillmere {
 
@@ -20,10 +18,7 @@ constexpr int arrowSymbolSize = 9;
 } // namespace
 
 AttackRow::AttackRow(QWidget *parent)
-    : QAbstractButton(parent) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    : ClickableRow(parent) {
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -77,12 +72,8 @@ QSize AttackRow::sizeHint() const {
     return {hint.width(), std::max(hint.height(), 18)};
 }
 
-QSize AttackRow::minimumSizeHint() const {
-    return {0, sizeHint().height()};
-}
-
 void AttackRow::resizeEvent(QResizeEvent *event) {
-    QAbstractButton::resizeEvent(event);
+    ClickableRow::resizeEvent(event);
     elideName();
 }
 
@@ -94,16 +85,6 @@ void AttackRow::elideName() {
     }
     m_nameLabel->setText(
         QFontMetrics(m_nameLabel->font()).elidedText(m_name, Qt::ElideRight, width));
-}
-
-void AttackRow::paintEvent(QPaintEvent *event) {
-    Q_UNUSED(event)
-    if (!hasFocus())
-        return;
-    QPainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 } // namespace quillmere

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/model/accountdetails.h"
+#include "ui/widgets/clickablerow.h"
 
-#include <QAbstractButton>
 #include <QDateTime>
 
 #include <optional>
@@ -14,7 +14,7 @@ class ThemedLabel;
 
 // One recent attack: result symbol, direction arrow, opponent and how long ago. The whole row
 // is one button; clicking it is meant to open the opponent's profile.
-class AttackRow final : public QAbstractButton {
+class AttackRow final : public ClickableRow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AttackRow)
 public:
@@ -26,12 +26,9 @@ public:
     QString opponentName() const { return m_name; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 
 private:
     void elideName();

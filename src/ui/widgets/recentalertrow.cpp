@@ -4,19 +4,13 @@
 #include "ui/widgets/themedlabel.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 
 namespace quillmere {
 
 RecentAlertRow::RecentAlertRow(QWidget *parent)
-    : QAbstractButton(parent) {
+    : ClickableRow(parent) {
     makeValueAccessible(*this, QAccessible::ListItem);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(1);
@@ -58,20 +52,6 @@ void RecentAlertRow::showAge(const QDateTime &now) {
 
 QSize RecentAlertRow::sizeHint() const {
     return layout()->sizeHint();
-}
-
-QSize RecentAlertRow::minimumSizeHint() const {
-    return {0, sizeHint().height()};
-}
-
-void RecentAlertRow::paintEvent(QPaintEvent *event) {
-    Q_UNUSED(event)
-    if (!hasFocus())
-        return;
-    QPainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 } // namespace quillmere

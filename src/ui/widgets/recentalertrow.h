@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/model/recentalert.h"
+#include "ui/widgets/clickablerow.h"
 
-#include <QAbstractButton>
 #include <QDateTime>
 
 namespace quillmere {
@@ -11,7 +11,7 @@ class ThemedLabel;
 
 // One notification the app raised: its title, its text and how long ago. The whole row is one
 // button, meant to open the page the notification opens.
-class RecentAlertRow final : public QAbstractButton {
+class RecentAlertRow final : public ClickableRow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RecentAlertRow)
 public:
@@ -22,11 +22,6 @@ public:
     const RecentAlert &alert() const { return m_alert; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 
 private:
     RecentAlert m_alert;

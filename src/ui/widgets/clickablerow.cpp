@@ -1,0 +1,38 @@
+#include "ui/widgets/clickablerow.h"
+
+#include "ui/widgets/enterkey.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+namespace quillmere {
+
+ClickableRow::ClickableRow(QWidget *parent)
+    : QAbstractButton(parent) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize ClickableRow::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
+
+void ClickableRow::paintEvent(QPaintEvent *event) {
+    Q_UNUSED(event)
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
+void ClickableRow::keyPressEvent(QKeyEvent *event) {
+    if (!clickOnEnter(*this, *event))
+        QAbstractButton::keyPressEvent(event);
+}
+
+} // namespace quillmere
