@@ -1,8 +1,7 @@
 #include "core/state/statusreport.h"
-#include "support/fixtures.h"
+#include "support/userreply.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QTest>
 #include <QTimeZone>
 
@@ -14,53 +13,24 @@ namespace {
 
 const QDateTime fetched = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc());
 
-// The captured "okay at home" reply, with some members replaced.
-TornResponse reply(const QJsonObject &overrides = {}) {
-    QJsonObject object =
-        QJsonDocument::fromJson(loadFixture(QStringLiteral("user-combined-okay.json"))).object();
-    for (auto it = overrides.begin(); it != overrides.end(); ++it)
-        object.insert(it.key(), it.value());
-    const auto decoded = decodeTornResponse(object);
-    if (!decoded)
-        qWarning("fixture did not decode");
-    return decoded.value_or(TornResponse{});
+qint64 afterFetch(qint64 seconds) {
+    return fetched.toSecsSinceEpoch() + seconds;
+}
+
+// The captured "okay at home" reply.
+QJsonObject home() {
+    return UserReply::combined().object();
 }
 
 QJsonObject flying(qint64 secondsLeftAtFetch) {
-    const qint64 landing = fetched.toSecsSinceEpoch() + secondsLeftAtFetch;
-    return {{QStringLiteral("travel"),
-             QJsonObject{{QStringLiteral("destination"), QStringLiteral("Mexico")},
-                         {QStringLiteral("timestamp"), landing},
-                         {QStringLiteral("departed"), landing - 1560},
-                         {QStringLiteral("time_left"), secondsLeftAtFetch}}}};
+    return UserReply::combined()
+        .flying(QStringLiteral("Mexico"), fetched, secondsLeftAtFetch, 1560)
+        .object();
 }
 
-QJsonObject statusState(const QString &state, qint64 secondsLeft) {
-    return {{QStringLiteral("status"),
-             QJsonObject{{QStringLiteral("description"), state},
-                         {QStringLiteral("details"), QString()},
-                         {QStringLiteral("state"), state},
-                         {QStringLiteral("color"), QStringLiteral("red")},
-                         {QStringLiteral("until"), fetched.toSecsSinceEpoch() + secondsLeft}}}};
-}
-
-QJsonObject abroad() {
-    return {{QStringLiteral("travel"),
-             QJsonObject{{QStringLiteral("destination"), QStringLiteral("Japan")},
-                         {QStringLiteral("timestamp"), fetched.toSecsSinceEpoch() - 100},
-                         {QStringLiteral("departed"), fetched.toSecsSinceEpoch() - 9000},
-                         {QStringLiteral("time_left"), 0}}}};
-}
-
-QJsonObject merged(QJsonObject a, const QJsonObject &b) {
-    for (auto it = b.begin(); it != b.end(); ++it)
-        a.insert(it.key(), it.value());
-    return a;
-}
-
-QJsonObject status(const QJsonObject &overrides, qint64 secondsAfterFetch,
+QJsonObject status(const QJsonObject &reply, qint64 secondsAfterFetch,
                    std::optional<QString> error = std::nullopt) {
-    StatusInputs inputs{reply(overrides), fetched, fetched, std::move(error), 4};
+    StatusInputs inputs{decodeTornResponse(reply), fetched, fetched, std::move(error), 4};
     return statusJson(inputs, fetched.addSecs(secondsAfterFetch));
 }
 
@@ -84,9 +54,8 @@ private Q_SLOTS:
 };
 
 void TestStatusReport::secondsCountFromTheReceiveInstant() {
-    const QJsonObject overrides = merged(flying(600), {});
-    const QJsonObject first = status(overrides, 10);
-    const QJsonObject second = status(overrides, 11);
+    const QJsonObject first = status(flying(600), 10);
+    const QJsonObject second = status(flying(600), 11);
     const auto travelLeft = [](const QJsonObject &s) {
         return s[QStringLiteral("travel")][QStringLiteral("secondsLeft")].toInteger();
     };
@@ -101,7 +70,7 @@ void TestStatusReport::secondsCountFromTheReceiveInstant() {
             .toInteger(),
         2952);
     // Long after: nothing goes below zero.
-    const QJsonObject late = status(overrides, 20000);
+    const QJsonObject late = status(flying(600), 20000);
     QCOMPARE(travelLeft(late), 0);
     QCOMPARE(late[QStringLiteral("cooldowns")][QStringLiteral("drug")].toInteger(), 0);
 }
@@ -135,7 +104,7 @@ void TestStatusReport::upcomingListsWhatComesNext() {
     // The bank term comes with the money the state holds.
     MoneyData money;
     money.cityBank = CityBankInvestment{5'000'000, 90};
-    StatusInputs inputs{reply(), fetched, fetched, std::nullopt, 4, money};
+    StatusInputs inputs{decodeTornResponse(home()), fetched, fetched, std::nullopt, 4, money};
     const QJsonArray withBank = upcoming(statusJson(inputs, fetched.addSecs(30)));
     QCOMPARE(withBank.at(0)[QStringLiteral("kind")].toString(), QStringLiteral("bankMaturity"));
     QCOMPARE(withBank.at(0)[QStringLiteral("secondsLeft")].toInteger(), 60);
@@ -184,32 +153,37 @@ void TestStatusReport::withoutDataMembersAreNull() {
 }
 
 void TestStatusReport::waybarClass_data() {
-    QTest::addColumn<QJsonObject>("overrides");
+    QTest::addColumn<QJsonObject>("reply");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("at home") << QJsonObject{} << "okay";
+    const auto japan = [] { return UserReply::combined().abroad(QStringLiteral("Japan")); };
+    QTest::newRow("at home") << home() << "okay";
     QTest::newRow("flying") << flying(600) << "flying";
-    QTest::newRow("just landed abroad") << abroad() << "abroad";
-    QTest::newRow("hospital") << statusState(QStringLiteral("Hospital"), 900) << "hospital";
-    QTest::newRow("jail") << statusState(QStringLiteral("Jail"), 900) << "jail";
+    QTest::newRow("just landed abroad") << japan().object() << "abroad";
+    QTest::newRow("hospital")
+        << UserReply::combined().status(QStringLiteral("Hospital"), afterFetch(900)).object()
+        << "hospital";
+    QTest::newRow("jail")
+        << UserReply::combined().status(QStringLiteral("Jail"), afterFetch(900)).object() << "jail";
     // In hospital abroad: the state the player is stuck in wins over where they are.
     QTest::newRow("hospital abroad")
-        << merged(abroad(), statusState(QStringLiteral("Hospital"), 60)) << "hospital";
+        << japan().status(QStringLiteral("Hospital"), afterFetch(60)).object() << "hospital";
 }
 
 void TestStatusReport::waybarClass() {
-    QFETCH(QJsonObject, overrides);
+    QFETCH(QJsonObject, reply);
     QFETCH(QString, expected);
-    QCOMPARE(waybarJson(status(overrides, 1))[QStringLiteral("class")].toString(), expected);
-    const QJsonObject failing = waybarJson(status(overrides, 1, QStringLiteral("Network error")));
+    QCOMPARE(waybarJson(status(reply, 1))[QStringLiteral("class")].toString(), expected);
+    const QJsonObject failing = waybarJson(status(reply, 1, QStringLiteral("Network error")));
     QCOMPARE(failing[QStringLiteral("class")].toArray(),
              (QJsonArray{expected, QStringLiteral("error")}));
 }
 
 void TestStatusReport::waybarTextAndPercentage() {
-    const QJsonObject home = waybarJson(status({}, 0));
-    QCOMPARE(home[QStringLiteral("text")].toString(), QStringLiteral("\u26A1 125/150"));
-    QCOMPARE(home[QStringLiteral("percentage")].toInt(), 83);
-    QVERIFY(home[QStringLiteral("tooltip")].toString().contains(QStringLiteral("Energy: 125/150")));
+    const QJsonObject atHome = waybarJson(status(home(), 0));
+    QCOMPARE(atHome[QStringLiteral("text")].toString(), QStringLiteral("\u26A1 125/150"));
+    QCOMPARE(atHome[QStringLiteral("percentage")].toInt(), 83);
+    QVERIFY(
+        atHome[QStringLiteral("tooltip")].toString().contains(QStringLiteral("Energy: 125/150")));
 
     const QJsonObject plane = waybarJson(status(flying(754), 0));
     QCOMPARE(plane[QStringLiteral("text")].toString(),
@@ -221,7 +195,7 @@ void TestStatusReport::waybarTextAndPercentage() {
 void TestStatusReport::nextCountdownEnd() {
     QCOMPARE(secondsToNextCountdownEnd(status(flying(90), 0)), std::optional<qint64>(90));
     // At home the soonest is nerve filling (2663 s), before energy (2963 s) or any cooldown.
-    QCOMPARE(secondsToNextCountdownEnd(status({}, 0)), std::optional<qint64>(2663));
+    QCOMPARE(secondsToNextCountdownEnd(status(home(), 0)), std::optional<qint64>(2663));
     QCOMPARE(secondsToNextCountdownEnd(statusJson(StatusInputs{}, fetched)), std::nullopt);
 }
 

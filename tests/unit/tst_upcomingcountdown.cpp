@@ -1,9 +1,8 @@
 #include "core/model/accountdetails.h"
 #include "core/state/upcomingcountdown.h"
-#include "support/fixtures.h"
+#include "support/userreply.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 #include <QTimeZone>
@@ -15,16 +14,8 @@ namespace {
 // 2023-11-14 22:13:20 UTC: the daily reset is 6400 s later.
 const QDateTime fetched = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc());
 
-QJsonObject combinedReply() {
-    return QJsonDocument::fromJson(loadFixture(QStringLiteral("user-combined-okay.json"))).object();
-}
-
-// A reply made of the captured one with some members replaced.
-TornResponse reply(const QJsonObject &overrides) {
-    QJsonObject object = combinedReply();
-    for (auto it = overrides.begin(); it != overrides.end(); ++it)
-        object.insert(it.key(), it.value());
-    return decodeTornResponse(object).value_or(TornResponse{});
+qint64 afterFetch(qint64 seconds) {
+    return fetched.toSecsSinceEpoch() + seconds;
 }
 
 // "kind|title|seconds after the fetch", soonest first.
@@ -35,43 +26,25 @@ QStringList describe(const QList<UpcomingCountdown> &countdowns) {
     return lines;
 }
 
-QJsonObject stay(const QString &state, qint64 secondsLeft) {
-    return {{QStringLiteral("status"),
-             QJsonObject{{QStringLiteral("description"), state},
-                         {QStringLiteral("details"), QString()},
-                         {QStringLiteral("state"), state},
-                         {QStringLiteral("color"), QStringLiteral("red")},
-                         {QStringLiteral("until"), fetched.toSecsSinceEpoch() + secondsLeft}}}};
-}
-
-QJsonObject flight(const QString &destination, qint64 secondsLeft) {
-    const qint64 landing = fetched.toSecsSinceEpoch() + secondsLeft;
-    return {{QStringLiteral("travel"), QJsonObject{{QStringLiteral("destination"), destination},
-                                                   {QStringLiteral("timestamp"), landing},
-                                                   {QStringLiteral("departed"), landing - 1560},
-                                                   {QStringLiteral("time_left"), secondsLeft}}}};
-}
-
-QJsonObject chain(qint64 current, qint64 timeout) {
-    return {{QStringLiteral("chain"), QJsonObject{{QStringLiteral("current"), current},
-                                                  {QStringLiteral("maximum"), 100},
-                                                  {QStringLiteral("timeout"), timeout},
-                                                  {QStringLiteral("modifier"), 1},
-                                                  {QStringLiteral("cooldown"), 0}}}};
-}
-
 // Only the member under test: bars full, cooldowns over.
-QJsonObject quiet(const QJsonObject &extra) {
-    QJsonObject object{{QStringLiteral("cooldowns"), QJsonObject{{QStringLiteral("drug"), 0},
-                                                                 {QStringLiteral("medical"), 0},
-                                                                 {QStringLiteral("booster"), 0}}}};
+UserReply quiet() {
+    UserReply reply = UserReply::combined();
+    reply.set(QStringLiteral("cooldowns"), QJsonObject{{QStringLiteral("drug"), 0},
+                                                       {QStringLiteral("medical"), 0},
+                                                       {QStringLiteral("booster"), 0}});
     for (const char *bar : {"energy", "nerve", "happy", "life"})
-        object.insert(QLatin1String(bar), QJsonObject{{QStringLiteral("current"), 100},
-                                                      {QStringLiteral("maximum"), 100},
-                                                      {QStringLiteral("fulltime"), 0}});
-    for (auto it = extra.begin(); it != extra.end(); ++it)
-        object.insert(it.key(), it.value());
-    return object;
+        reply.set(QLatin1String(bar), QJsonObject{{QStringLiteral("current"), 100},
+                                                  {QStringLiteral("maximum"), 100},
+                                                  {QStringLiteral("fulltime"), 0}});
+    return reply;
+}
+
+UserReply quietFlight(const QString &destination, qint64 secondsLeft) {
+    return quiet().flying(destination, fetched, secondsLeft, 1560);
+}
+
+UserReply quietStay(const QString &state, qint64 secondsLeft) {
+    return quiet().status(state, afterFetch(secondsLeft));
 }
 
 const QString reset = QStringLiteral("dailyReset|Daily Reset|6400");
@@ -84,7 +57,7 @@ class TestUpcomingCountdown final : public QObject {
 private Q_SLOTS:
     // The captured reply: three bars filling, three cooldowns, a bank term, the reset between.
     void capturedReplySoonestFirst() {
-        const QJsonObject object = combinedReply();
+        const QJsonObject object = UserReply::combined().object();
         const AccountDetails details = extractAccountDetails(object);
         QVERIFY(details.money && details.money->cityBank);
         const QList<UpcomingCountdown> list =
@@ -104,62 +77,68 @@ private Q_SLOTS:
     }
 
     void eachKind_data() {
-        QTest::addColumn<QJsonObject>("overrides");
+        QTest::addColumn<QJsonObject>("reply");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("nothing running") << quiet({}) << QStringList{reset};
-        QTest::newRow("flying") << quiet(flight(QStringLiteral("Mexico"), 754))
+        QTest::newRow("nothing running") << quiet().object() << QStringList{reset};
+        QTest::newRow("flying") << quietFlight(QStringLiteral("Mexico"), 754).object()
                                 << QStringList{QStringLiteral("landing|Landing in Mexico|754"),
                                                reset};
         QTest::newRow("abroad, not flying")
-            << quiet(flight(QStringLiteral("Japan"), 0)) << QStringList{reset};
-        QTest::newRow("hospital") << quiet(stay(QStringLiteral("Hospital"), 600))
+            << quietFlight(QStringLiteral("Japan"), 0).object() << QStringList{reset};
+        QTest::newRow("hospital") << quietStay(QStringLiteral("Hospital"), 600).object()
                                   << QStringList{
                                          QStringLiteral("hospitalRelease|Out of Hospital|600"),
                                          reset};
         QTest::newRow("jail after the reset")
-            << quiet(stay(QStringLiteral("Jail"), 7000))
+            << quietStay(QStringLiteral("Jail"), 7000).object()
             << QStringList{reset, QStringLiteral("jailRelease|Out of Jail|7000")};
         QTest::newRow("release already passed")
-            << quiet(stay(QStringLiteral("Hospital"), -5)) << QStringList{reset};
+            << quietStay(QStringLiteral("Hospital"), -5).object() << QStringList{reset};
         QTest::newRow("okay with a stale until")
-            << quiet(stay(QStringLiteral("Okay"), 600)) << QStringList{reset};
+            << quietStay(QStringLiteral("Okay"), 600).object() << QStringList{reset};
         QTest::newRow("chain, seconds left")
-            << quiet(chain(25, 180))
+            << quiet().chain(25, 100, 180).object()
             << QStringList{QStringLiteral("chainTimeout|Chain Times Out|180"), reset};
         QTest::newRow("chain, a Unix time")
-            << quiet(chain(25, fetched.toSecsSinceEpoch() + 240))
+            << quiet().chain(25, 100, afterFetch(240)).object()
             << QStringList{QStringLiteral("chainTimeout|Chain Times Out|240"), reset};
-        QTest::newRow("no chain running") << quiet(chain(0, 0)) << QStringList{reset};
+        QTest::newRow("no chain running")
+            << quiet().chain(0, 100, 0).object() << QStringList{reset};
         QTest::newRow("one cooldown")
-            << quiet({{QStringLiteral("cooldowns"), QJsonObject{{QStringLiteral("drug"), 0},
-                                                                {QStringLiteral("medical"), 0},
-                                                                {QStringLiteral("booster"), 30}}}})
+            << quiet()
+                   .set(QStringLiteral("cooldowns"), QJsonObject{{QStringLiteral("drug"), 0},
+                                                                 {QStringLiteral("medical"), 0},
+                                                                 {QStringLiteral("booster"), 30}})
+                   .object()
             << QStringList{QStringLiteral("boosterCooldown|Booster Cooldown Ends|30"), reset};
         // Full bars are not coming: they are there.
         QTest::newRow("full bar with a fulltime")
-            << quiet({{QStringLiteral("energy"), QJsonObject{{QStringLiteral("current"), 150},
-                                                             {QStringLiteral("maximum"), 150},
-                                                             {QStringLiteral("fulltime"), 90}}}})
+            << quiet()
+                   .set(QStringLiteral("energy"), QJsonObject{{QStringLiteral("current"), 150},
+                                                              {QStringLiteral("maximum"), 150},
+                                                              {QStringLiteral("fulltime"), 90}})
+                   .object()
             << QStringList{reset};
         QTest::newRow("same moment keeps a fixed order")
-            << quiet(merged(
-                   stay(QStringLiteral("Hospital"), 300),
-                   {{QStringLiteral("life"), QJsonObject{{QStringLiteral("current"), 10},
-                                                         {QStringLiteral("maximum"), 100},
-                                                         {QStringLiteral("fulltime"), 300}}}}))
+            << quietStay(QStringLiteral("Hospital"), 300)
+                   .set(QStringLiteral("life"), QJsonObject{{QStringLiteral("current"), 10},
+                                                            {QStringLiteral("maximum"), 100},
+                                                            {QStringLiteral("fulltime"), 300}})
+                   .object()
             << QStringList{QStringLiteral("hospitalRelease|Out of Hospital|300"),
                            QStringLiteral("lifeFull|Life Full|300"), reset};
     }
     void eachKind() {
-        QFETCH(QJsonObject, overrides);
+        QFETCH(QJsonObject, reply);
         QFETCH(QStringList, expected);
-        QCOMPARE(describe(upcomingCountdowns(reply(overrides), std::nullopt, fetched, fetched)),
-                 expected);
+        QCOMPARE(
+            describe(upcomingCountdowns(decodeTornResponse(reply), std::nullopt, fetched, fetched)),
+            expected);
     }
 
     // As time passes, what has come goes; the moments stay where they were.
     void passedMomentsDrop() {
-        const QJsonObject object = combinedReply();
+        const QJsonObject object = UserReply::combined().object();
         const std::optional<TornResponse> data = decodeTornResponse(object);
         const auto at = [&](qint64 secondsAfterFetch) {
             return describe(upcomingCountdowns(data, std::nullopt, fetched,
@@ -183,7 +162,8 @@ private Q_SLOTS:
         MoneyData money;
         money.cityBank = CityBankInvestment{1000, 3600};
         QCOMPARE(
-            describe(upcomingCountdowns(reply(quiet(chain(25, 180))), money, QDateTime(), fetched)),
+            describe(upcomingCountdowns(decodeTornResponse(quiet().chain(25, 100, 180).object()),
+                                        money, QDateTime(), fetched)),
             QStringList{reset});
     }
 
@@ -208,9 +188,9 @@ private Q_SLOTS:
     }
 
     void jsonForm() {
-        const QList<UpcomingCountdown> list =
-            upcomingCountdowns(reply(quiet(flight(QStringLiteral("Mexico"), 754))), std::nullopt,
-                               fetched, fetched.addSecs(4));
+        const QList<UpcomingCountdown> list = upcomingCountdowns(
+            decodeTornResponse(quietFlight(QStringLiteral("Mexico"), 754).object()), std::nullopt,
+            fetched, fetched.addSecs(4));
         const QJsonArray json = upcomingJson(list, fetched.addSecs(4));
         QCOMPARE(json.size(), 2);
         QCOMPARE(json.at(0).toObject(),
@@ -240,13 +220,6 @@ private Q_SLOTS:
         QFETCH(qint64, seconds);
         QFETCH(QString, expected);
         QCOMPARE(quillmere::countdownText(seconds), expected);
-    }
-
-private:
-    static QJsonObject merged(QJsonObject a, const QJsonObject &b) {
-        for (auto it = b.begin(); it != b.end(); ++it)
-            a.insert(it.key(), it.value());
-        return a;
     }
 };
 
