@@ -1,19 +1,8 @@
 // A watched item's price falls to its target on a loopback market: the state object, the real
 // D-Bus notifier and a recording notification server must show exactly one alert, and a click
 // on it must open the item's market page.
-#include "core/api/qtnetworksession.h"
-#include "core/settings/apikeystore.h"
-#include "core/settings/settingsstore.h"
-#include "core/state/appparts.h"
-#include "core/state/appstate.h"
 #include "core/state/watchlist.h"
-#include "core/util/sharedtick.h"
-#include "platform/notify/dbusnotifier.h"
-#include "support/dbussandbox.h"
-#include "support/fakeclock.h"
-#include "support/loopbackserver.h"
-#include "support/memorycredentialstore.h"
-#include "support/recordingservices.h"
+#include "platformsupport/notificationchain.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -39,47 +28,23 @@ class TestPriceAlertEndToEnd : public QObject {
 
 private Q_SLOTS:
     void aPriceAtTheTargetRaisesOneAlertThatOpensTheItem() {
-        DBusSandbox bus;
+        NotificationChain chain;
+        chain.server.enqueueReply(u"v2/market/206"_s, LoopbackReply::json(market(950'000)));
+        chain.server.enqueueReply(u"v2/market/206"_s, LoopbackReply::json(market(850'000)));
+        chain.server.setReply(u"v2/market/206"_s, LoopbackReply::json(market(840'000)));
+        chain.settings.setDocument(keys::watchlist,
+                                   R"([{"id":206,"name":"Xanax","lowestPrice":0,)"
+                                   R"("lowestPriceQuantity":0,"secondLowestPrice":0,)"
+                                   R"("targetPrice":900000}])");
         QString error;
-        QVERIFY2(bus.start(&error), qPrintable(error));
-        QVERIFY2(bus.startNotificationServer(u"actions body"_s, &error), qPrintable(error));
+        QVERIFY2(chain.start(&error), qPrintable(error));
+        const AppState &state = *chain.state;
+        Watchlist &watchlist = chain.parts->watchlist;
 
-        QTemporaryDir dir;
-        LoopbackServer server;
-        FakeClock clock;
-        server.enqueueReply(u"v2/market/206"_s, LoopbackReply::json(market(950'000)));
-        server.enqueueReply(u"v2/market/206"_s, LoopbackReply::json(market(850'000)));
-        server.setReply(u"v2/market/206"_s, LoopbackReply::json(market(840'000)));
-
-        SettingsStore settings(dir.filePath(u"quillmere.conf"_s));
-        settings.setDocument(keys::watchlist, R"([{"id":206,"name":"Xanax","lowestPrice":0,)"
-                                              R"("lowestPriceQuantity":0,"secondLowestPrice":0,)"
-                                              R"("targetPrice":900000}])");
-        MemoryCredentialStore keyring;
-        keyring.entries.insert(u"apiKey"_s, u"TESTKEY0123456789"_s);
-        ApiKeyStore apiKeys(keyring, settings);
-        apiKeys.load();
-        QtNetworkSession network;
-        CapturingUrlOpener opener;
-        QStringList lines;
-        DBusNotifier notifier(
-            bus.connection(), opener, clock, TornSite(QUrl(u"https://game.invalid/"_s)),
-            dir.filePath(u"state"_s), [](const QString &) {},
-            [&](const QString &line) { lines.append(line); });
-        RecordingSoundPlayer sound;
-        StubLoginItem loginItem;
-        AppConfig config;
-        config.apiBase = server.baseUrl();
-        config.gameSiteBase = QUrl(u"https://game.invalid/"_s);
-        SharedTick tick(clock);
-        const AppServices services{network,  clock, tick,   settings,  apiKeys,
-                                   notifier, sound, opener, loginItem, config};
-        AppParts parts(services);
-        AppState state(services, parts);
         QTRY_VERIFY(state.hasApiKey());
-        QSignalSpy finished(&parts.watchlist, &Watchlist::refreshFinished);
+        QSignalSpy finished(&watchlist, &Watchlist::refreshFinished);
         const auto refresh = [&] {
-            parts.watchlist.refreshWatchlistPrices();
+            watchlist.refreshWatchlistPrices();
             return finished.wait(5000);
         };
 
@@ -88,14 +53,14 @@ private Q_SLOTS:
         QCOMPARE(state.watchlistItems().first().lowestPrice, 950'000);
         // At or below: one alert.
         QVERIFY(refresh());
-        QTRY_COMPARE(bus.methodCalls(u"Notify"_s).size(), 1);
+        QTRY_COMPARE(chain.notifyCalls().size(), 1);
         // Still below: none more.
         QVERIFY(refresh());
         QCOMPARE(state.watchlistItems().first().lowestPrice, 840'000);
         // One more round trip through the server and the bus: whatever the poll before it
         // queued has been sent by then.
         QVERIFY(refresh());
-        const auto calls = bus.methodCalls(u"Notify"_s);
+        const auto calls = chain.notifyCalls();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].at(0).toString(), u"Quillmere"_s);
         QCOMPARE(calls[0].at(3).toString(), u"Price Alert: Xanax"_s);
@@ -103,12 +68,12 @@ private Q_SLOTS:
         QVERIFY(calls[0].at(5).toStringList().contains(u"default"_s));
         QCOMPARE(calls[0].at(6).toMap().value(u"category"_s).toString(),
                  u"x-quillmere.priceAlert"_s);
-        QVERIFY(!lines.contains(u"Notification error"_s));
+        QVERIFY(!chain.lines.contains(u"Notification error"_s));
 
         // The mock numbers notifications from 1.
-        QVERIFY(bus.emitServerSignal(u"ActionInvoked"_s, u"us"_s, {uint(1), u"default"_s}));
+        QVERIFY(chain.bus.emitServerSignal(u"ActionInvoked"_s, u"us"_s, {uint(1), u"default"_s}));
         QTRY_COMPARE(
-            opener.opened,
+            chain.opener.opened,
             QList<QUrl>{QUrl(
                 u"https://game.invalid/page.php?sid=ItemMarket#/market/view=item&itemID=206"_s)});
     }

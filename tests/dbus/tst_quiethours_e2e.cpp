@@ -1,22 +1,10 @@
 // Quiet hours through the whole chain: polls of a loopback game API applied by the state object,
 // the real D-Bus notifier with its scheduler, and a recording notification server.
-#include "core/api/qtnetworksession.h"
-#include "core/settings/apikeystore.h"
-#include "core/settings/settingsstore.h"
-#include "core/state/appparts.h"
-#include "core/state/appstate.h"
 #include "core/state/heldalerts.h"
 #include "core/state/recentalerts.h"
-#include "core/util/sharedtick.h"
-#include "platform/notify/dbusnotifier.h"
-#include "support/dbussandbox.h"
-#include "support/fakeclock.h"
-#include "support/loopbackserver.h"
-#include "support/memorycredentialstore.h"
-#include "support/recordingservices.h"
+#include "platformsupport/notificationchain.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quillmere;
@@ -47,40 +35,22 @@ private Q_SLOTS:
     void initTestCase() { qputenv("TZ", "UTC"); }
 
     void heldThroughTheNightThenOneSummary() {
-        DBusSandbox bus;
+        NotificationChain chain(utc(1, 23, 30));
+        chain.server.enqueueReply(QStringLiteral("user/"), LoopbackReply::json(reply(140)));
+        chain.server.setReply(QStringLiteral("user/"), LoopbackReply::json(reply(150)));
+        chain.settings.setFlag(keys::quietHours, true);
+        chain.settings.setNumber(keys::quietHoursStart, 23 * 60);
+        chain.settings.setNumber(keys::quietHoursEnd, 7 * 60);
         QString error;
-        QVERIFY2(bus.start(&error), qPrintable(error));
-        QVERIFY2(bus.startNotificationServer(QStringLiteral("actions body"), &error),
-                 qPrintable(error));
-
-        QTemporaryDir dir;
-        QStringList soundEvents;
-        LoopbackServer server;
-        server.enqueueReply(QStringLiteral("user/"), LoopbackReply::json(reply(140)));
-        server.setReply(QStringLiteral("user/"), LoopbackReply::json(reply(150)));
-        server.setReply(QStringLiteral("faction/"), LoopbackReply::json(R"({"name":"F","ID":1})"));
-
-        FakeClock clock(utc(1, 23, 30));
-        SettingsStore settings(dir.filePath(QStringLiteral("quillmere.conf")));
-        settings.setFlag(keys::quietHours, true);
-        settings.setNumber(keys::quietHoursStart, 23 * 60);
-        settings.setNumber(keys::quietHoursEnd, 7 * 60);
-        MemoryCredentialStore keyring;
-        keyring.entries.insert(QStringLiteral("apiKey"), QStringLiteral("TESTKEY0123456789"));
-        ApiKeyStore apiKeys(keyring, settings);
-        apiKeys.load();
-        QtNetworkSession network;
-        CapturingUrlOpener opener;
-        const TornSite site(QUrl(QStringLiteral("https://game.invalid/")));
-        DBusNotifier notifier(
-            bus.connection(), opener, clock, site, dir.filePath(QStringLiteral("state")),
-            [&soundEvents](const QString &event) { soundEvents.append(event); },
-            [](const QString &) {});
-        HeldAlerts held(notifier, clock, settings,
-                        dir.filePath(QStringLiteral("state/held-alerts.json")), QTimeZone::utc());
+        QVERIFY2(chain.start(&error), qPrintable(error));
+        DBusNotifier &notifier = *chain.notifier;
+        FakeClock &clock = chain.clock;
+        HeldAlerts held(notifier, clock, chain.settings,
+                        chain.dir.filePath(QStringLiteral("state/held-alerts.json")),
+                        QTimeZone::utc());
         notifier.setHold(&held);
         // The alerts screen's list, fed as the app wires it.
-        RecentAlerts recent(clock, dir.filePath(QStringLiteral("state/recent-alerts.json")));
+        RecentAlerts recent(clock, chain.dir.filePath(QStringLiteral("state/recent-alerts.json")));
         QObject::connect(&notifier, &DBusNotifier::alertDecided, &recent, &RecentAlerts::record);
         const auto recentTitles = [&recent] {
             QStringList titles;
@@ -90,72 +60,50 @@ private Q_SLOTS:
             return titles;
         };
         QSignalSpy raised(&notifier, &DBusNotifier::raised);
-        RecordingSoundPlayer sound;
-        StubLoginItem loginItem;
-        AppConfig config;
-        config.apiBase = server.baseUrl();
-        config.gameSiteBase = QUrl(site.root());
-        SharedTick tick(clock);
-        const AppServices services{network,  clock, tick,   settings,  apiKeys,
-                                   notifier, sound, opener, loginItem, config};
-        AppParts parts(services);
-        AppState state(services, parts);
-        QSignalSpy finished(&state, &AppState::refreshFinished);
-        const auto poll = [&] {
-            state.fetchData();
-            return finished.wait(5000);
-        };
-        // Every answer the notifier waits for is in once this one is.
-        const auto settle = [&] {
-            bool done = false;
-            notifier.requestPermission([&] { done = true; });
-            return QTest::qWaitFor([&] { return done; }, 5000);
-        };
 
         // Energy fills at night, and a scheduled alert comes due at night.
-        QVERIFY(poll());
+        QVERIFY(chain.poll());
         clock.advance(60);
-        QVERIFY(poll());
+        QVERIFY(chain.poll());
         notifier.scheduleNotification(
             QStringLiteral("Landing Soon!"), QStringLiteral("You will arrive in Japan in 1 minute"),
             NotificationType::travelApproaching, utc(2, 1), QStringLiteral("travel_1min_alert"));
         clock.set(utc(2, 1));
         notifier.replanAlerts();
-        QVERIFY(settle());
-        QCOMPARE(bus.methodCalls(QStringLiteral("Notify")).size(), 0);
+        QVERIFY(chain.settle());
+        QCOMPARE(chain.notifyCalls().size(), 0);
         QCOMPARE(raised.size(), 0);
         QCOMPARE(held.held().size(), 2);
         // Held, yet listed as they happened.
         QCOMPARE(recentTitles(), (QStringList{QStringLiteral("Landing Soon! @01:00"),
                                               QStringLiteral("Energy 100%! ⚡️ @23:31")}));
         // Silent: neither the theme's sound nor the energy rule's own.
-        QVERIFY(soundEvents.isEmpty());
-        QVERIFY(sound.played.isEmpty());
+        QVERIFY(chain.soundEvents.isEmpty());
+        QVERIFY(chain.sound.played.isEmpty());
 
         // Nothing until the end, then one summary.
         clock.set(utc(2, 6, 59));
         notifier.replanAlerts();
-        QVERIFY(settle());
-        QCOMPARE(bus.methodCalls(QStringLiteral("Notify")).size(), 0);
+        QVERIFY(chain.settle());
+        QCOMPARE(chain.notifyCalls().size(), 0);
         clock.set(utc(2, 7));
         notifier.replanAlerts();
-        QTRY_COMPARE(bus.methodCalls(QStringLiteral("Notify")).size(), 1);
-        const QVariantList summary = bus.methodCalls(QStringLiteral("Notify")).constFirst();
+        QTRY_COMPARE(chain.notifyCalls().size(), 1);
+        const QVariantList summary = chain.notifyCalls().constFirst();
         QCOMPARE(summary.at(3).toString(), QStringLiteral("While You Were Away"));
         QCOMPARE(summary.at(4).toString(), QStringLiteral("Energy 100%! ⚡️, Landing Soon!"));
         // Forwarding hears of the summary alone.
         QCOMPARE(raised.size(), 1);
-        QCOMPARE(raised.first().at(3).toUrl(), site.home().value());
+        QCOMPARE(raised.first().at(3).toUrl(), chain.site.home().value());
         QVERIFY(held.held().isEmpty());
         QCOMPARE(recentTitles().size(), 3);
         QCOMPARE(recentTitles().first(), QStringLiteral("While You Were Away @07:00"));
-        QTRY_COMPARE(soundEvents.size(), 1);
+        QTRY_COMPARE(chain.soundEvents.size(), 1);
 
         // The day's notifications are shown as they come.
         notifier.send(QStringLiteral("Drug Ready! 💊"), QString(), NotificationType::drugReady);
-        QTRY_COMPARE(bus.methodCalls(QStringLiteral("Notify")).size(), 2);
-        QCOMPARE(bus.methodCalls(QStringLiteral("Notify")).constLast().at(3).toString(),
-                 QStringLiteral("Drug Ready! 💊"));
+        QTRY_COMPARE(chain.notifyCalls().size(), 2);
+        QCOMPARE(chain.notifyCalls().constLast().at(3).toString(), QStringLiteral("Drug Ready! 💊"));
     }
 };
 

@@ -1,20 +1,7 @@
 // A snoozed notification through the whole chain: polls of a loopback game API applied by the
 // state object, the real D-Bus notifier, and the user's snooze on a recording notification server.
-#include "core/api/qtnetworksession.h"
-#include "core/settings/apikeystore.h"
-#include "core/settings/settingsstore.h"
-#include "core/state/appparts.h"
-#include "core/state/appstate.h"
-#include "core/util/sharedtick.h"
-#include "platform/notify/dbusnotifier.h"
-#include "support/dbussandbox.h"
-#include "support/fakeclock.h"
-#include "support/loopbackserver.h"
-#include "support/memorycredentialstore.h"
-#include "support/recordingservices.h"
+#include "platformsupport/notificationchain.h"
 
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quillmere;
@@ -65,74 +52,40 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(bool, comesBack);
 
-        DBusSandbox bus;
-        QString error;
-        QVERIFY2(bus.start(&error), qPrintable(error));
-        QVERIFY2(bus.startNotificationServer(QStringLiteral("actions body"), &error),
-                 qPrintable(error));
-
-        QTemporaryDir dir;
-        LoopbackServer server;
+        NotificationChain chain;
         for (const Poll &poll : polls)
-            server.enqueueReply(QStringLiteral("user/"),
-                                LoopbackReply::json(reply(poll.energy, poll.drug)));
-        server.setReply(QStringLiteral("faction/"), LoopbackReply::json(R"({"name":"F","ID":1})"));
+            chain.server.enqueueReply(QStringLiteral("user/"),
+                                      LoopbackReply::json(reply(poll.energy, poll.drug)));
+        QString error;
+        QVERIFY2(chain.start(&error), qPrintable(error));
+        DBusNotifier &notifier = *chain.notifier;
 
-        FakeClock clock;
-        SettingsStore settings(dir.filePath(QStringLiteral("quillmere.conf")));
-        MemoryCredentialStore keyring;
-        keyring.entries.insert(QStringLiteral("apiKey"), QStringLiteral("TESTKEY0123456789"));
-        ApiKeyStore apiKeys(keyring, settings);
-        apiKeys.load();
-        QtNetworkSession network;
-        CapturingUrlOpener opener;
-        DBusNotifier notifier(bus.connection(), opener, clock,
-                              TornSite(QUrl(QStringLiteral("https://game.invalid/"))),
-                              dir.filePath(QStringLiteral("state")), {}, [](const QString &) {});
-        RecordingSoundPlayer sound;
-        StubLoginItem loginItem;
-        AppConfig config;
-        config.apiBase = server.baseUrl();
-        config.gameSiteBase = QUrl(QStringLiteral("https://game.invalid/"));
-        SharedTick tick(clock);
-        const AppServices services{network,  clock, tick,   settings,  apiKeys,
-                                   notifier, sound, opener, loginItem, config};
-        AppParts parts(services);
-        AppState state(services, parts);
-        QSignalSpy finished(&state, &AppState::refreshFinished);
-        const auto poll = [&] {
-            state.fetchData();
-            return finished.wait(5000);
-        };
-
-        QVERIFY(poll());
-        clock.advance(60);
-        QVERIFY(poll());
+        QVERIFY(chain.poll());
+        chain.clock.advance(60);
+        QVERIFY(chain.poll());
         QTRY_COMPARE(notifier.delivered().entries().size(), 1);
         const DeliveredNotification shown = notifier.delivered().entries().constFirst();
         QCOMPARE(shown.title, title);
 
         // The player snoozes it.
-        QVERIFY(bus.emitServerSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),
-                                     {shown.id, QStringLiteral("snooze")}));
+        QVERIFY(chain.bus.emitServerSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+                                           {shown.id, QStringLiteral("snooze")}));
         QTRY_COMPARE(notifier.scheduler().pending().size(), 1);
 
-        clock.advance(60);
-        QVERIFY(poll());
-        clock.advance(540);
+        chain.clock.advance(60);
+        QVERIFY(chain.poll());
+        chain.clock.advance(540);
         notifier.replanAlerts();
         if (comesBack) {
-            QTRY_COMPARE(bus.methodCalls(QStringLiteral("Notify")).size(), 2);
-            QCOMPARE(bus.methodCalls(QStringLiteral("Notify")).constLast().at(3).toString(), title);
+            QTRY_COMPARE(chain.notifyCalls().size(), 2);
+            QCOMPARE(chain.notifyCalls().constLast().at(3).toString(), title);
         } else {
             QVERIFY(notifier.scheduler().pending().isEmpty());
             // Every answer the notifier waits for is in once this one is.
-            bool done = false;
-            notifier.requestPermission([&] { done = true; });
-            QTRY_VERIFY(done);
-            QCOMPARE(bus.methodCalls(QStringLiteral("Notify")).size(), 1);
+            QVERIFY(chain.settle());
+            QCOMPARE(chain.notifyCalls().size(), 1);
         }
-        QVERIFY(opener.opened.isEmpty());
+        QVERIFY(chain.opener.opened.isEmpty());
     }
 };
 
