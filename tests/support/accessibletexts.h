@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QStringList>
+#include <QTextDocumentFragment>
 #include <QWidget>
 
 #include <functional>
@@ -38,8 +39,14 @@ inline QStringList unreadableTexts(QWidget *root) {
         if (!text.isEmpty() && widget->isVisibleTo(root) && !readable.contains(text))
             missing.append(text);
     };
-    for (const QLabel *label : root->findChildren<QLabel *>())
-        check(label, label->text());
+    for (const QLabel *label : root->findChildren<QLabel *>()) {
+        // Rich text is read by what it shows, not by its markup.
+        const bool rich =
+            label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        check(label,
+              rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text());
+    }
     for (const QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
         check(button, button->text());
         // An icon-only button must still have a name.

@@ -158,6 +158,45 @@ private Q_SLOTS:
                  (QList<QUrl>{marketPage, QUrl(QStringLiteral("https://www.torn.com/gym.php"))}));
     }
 
+    // Emoji in the colour emoji font, as the rest of the app draws them; readers get the text.
+    void recentTitlesDrawEmojiInColour() {
+        AlertsTab tab;
+        tab.recent->record(QStringLiteral("Landed in Japan"), QString(), NotificationType::landed,
+                           QUrl());
+        tab.recent->record(QStringLiteral("Energy 100%! \u26A1\uFE0F"), QString(),
+                           NotificationType::energy, QUrl());
+        const auto titleOf = [&](int row) {
+            return tab.screen->recentRows().at(row)->findChild<ThemedLabel *>(
+                QStringLiteral("alertTitleLabel"));
+        };
+        // Saturated pixels: text is drawn in grey shades, the colour font's lightning in yellow.
+        const auto hasColour = [](ThemedLabel *label) {
+            const QImage image = label->grab().toImage();
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.hsvSaturation() > 120 && c.value() > 120)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(hasColour(titleOf(0)));
+        QVERIFY(!hasColour(titleOf(1)));
+        QCOMPARE(titleOf(0)->accessibleName(), QStringLiteral("Energy 100%! \u26A1\uFE0F"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(tab.screen->recentRows().at(0))
+                     ->text(QAccessible::Name),
+                 QStringLiteral("Energy 100%! \u26A1\uFE0F"));
+        QCOMPARE(unreadableTexts(tab.screen.get()), QStringList());
+
+        // Too narrow for the whole title: cut before the emoji, never through it.
+        titleOf(0)->resize(titleOf(0)->fontMetrics().horizontalAdvance(QStringLiteral("Energy 1")),
+                           titleOf(0)->height());
+        QVERIFY(!hasColour(titleOf(0)));
+        QCOMPARE(titleOf(0)->accessibleName(), QStringLiteral("Energy 100%! \u26A1\uFE0F"));
+        QCOMPARE(titleOf(0)->toolTip(), QStringLiteral("Energy 100%! \u26A1\uFE0F"));
+    }
+
     // An alert kept from before without a page it may open opens nothing.
     void rowWithoutAPageOpensNothing() {
         AlertsTab tab;

@@ -32,7 +32,8 @@ void recordSome(RecentAlerts &recent, FakeClock &clock, int count) {
         {"Drug Cooldown Ready", "Your drug cooldown has ended", NotificationType::drugReady},
         {"Price Alert: Xanax", "Lowest price $812,000, at or below your $830,000",
          NotificationType::priceAlert},
-        {"Chain Expiring!", "Chain at 96 ends in 60 seconds", NotificationType::chainExpiring},
+        {"Chain Expiring! ⚠️", "Chain at 96 ends in 60 seconds",
+         NotificationType::chainExpiring},
     };
     clock.advance(-count * 420);
     for (int n = 0; n < count; ++n) {

@@ -11,6 +11,7 @@
 #include <QRawFont>
 #include <QStyle>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QWidget>
 
 using namespace quillmere;
@@ -140,6 +141,8 @@ private Q_SLOTS:
 
     void emojiRuns_data();
     void emojiRuns();
+    void emojiElision_data();
+    void emojiElision();
 };
 
 void TestStyle::tableGlyphsExistInEmbeddedFont() {
@@ -534,6 +537,41 @@ void TestStyle::emojiRuns() {
     QFETCH(QString, plain);
     QFETCH(QString, html);
     QCOMPARE(withEmojiFont(plain), html);
+}
+
+void TestStyle::emojiElision_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("selector after a symbol") << QStringLiteral("Energy 100%! \u26A1\uFE0F");
+    QTest::newRow("flag inside text")
+        << QStringLiteral("Landed in ") + codePoints({0x1F1EF, 0x1F1F5}) + QStringLiteral(" Japan");
+    QTest::newRow("joined sequence")
+        << codePoints({0x1F469, 0x200D, 0x1F469, 0x200D, 0x1F467}) + QStringLiteral(" family");
+    QTest::newRow("no emoji") << QStringLiteral("Price Alert: Xanax");
+}
+
+// At every width: the longest start that fits, cut between whole characters, then "…".
+void TestStyle::emojiElision() {
+    QFETCH(QString, text);
+    const QFont caption = font(FontRole::caption);
+    const qreal full = emojiTextWidth(text, caption);
+    QVERIFY(full > 0);
+    QCOMPARE(elidedEmojiText(text, caption, full), text);
+    const QString ellipsis = QStringLiteral("\u2026");
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    for (int width = 1; width < int(full); ++width) {
+        const QString shown = elidedEmojiText(text, caption, width);
+        QVERIFY2(shown.endsWith(ellipsis), qPrintable(shown));
+        const QString start = shown.chopped(1);
+        QVERIFY2(text.startsWith(start), qPrintable(shown));
+        graphemes.setPosition(start.size());
+        QVERIFY2(graphemes.isAtBoundary(), qPrintable(shown));
+        if (!start.isEmpty())
+            QVERIFY2(emojiTextWidth(shown, caption) <= width, qPrintable(shown));
+        const qsizetype next = graphemes.toNextBoundary();
+        if (next > 0 && next < text.size())
+            QVERIFY2(emojiTextWidth(text.left(next) + ellipsis, caption) > width,
+                     qPrintable(shown));
+    }
 }
 
 QTEST_MAIN(TestStyle)

@@ -3,6 +3,8 @@
 #include "ui/style/contrast.h"
 
 #include <QGuiApplication>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -258,6 +260,42 @@ QString withEmojiFont(const QString &plainText) {
     }
     out += plain.toHtmlEscaped();
     return out;
+}
+
+qreal emojiTextWidth(const QString &plainText, const QFont &font) {
+    if (plainText.isEmpty())
+        return 0;
+    // Laid out as a label lays out its rich text.
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setDefaultFont(font);
+    document.setHtml(withEmojiFont(plainText));
+    return document.idealWidth();
+}
+
+QString elidedEmojiText(const QString &plainText, const QFont &font, qreal width) {
+    if (emojiTextWidth(plainText, font) <= width)
+        return plainText;
+    QList<qsizetype> cuts;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, plainText);
+    for (qsizetype at = graphemes.toNextBoundary(); at > 0 && at < plainText.size();
+         at = graphemes.toNextBoundary())
+        cuts.append(at);
+    const QString ellipsis = QStringLiteral("\u2026");
+    const auto fits = [&](qsizetype cut) {
+        return emojiTextWidth(plainText.left(cut) + ellipsis, font) <= width;
+    };
+    // Widths grow with every character, so the longest start that fits is found by halving.
+    qsizetype low = 0;
+    qsizetype high = cuts.size();
+    while (low < high) {
+        const qsizetype middle = (low + high) / 2;
+        if (fits(cuts.at(middle)))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low == 0 ? ellipsis : plainText.left(cuts.at(low - 1)) + ellipsis;
 }
 
 } // namespace quillmere

@@ -52,5 +52,11 @@ QFont font(FontRole role);
 // emoji font, everything else is HTML-escaped and keeps the label's font. Setting the emoji
 // font for the whole text would turn digits into emoji glyphs.
 QString withEmojiFont(const QString &plainText);
+// The width `plainText` takes in `font` as withEmojiFont() shows it.
+qreal emojiTextWidth(const QString &plainText, const QFont &font);
+// `plainText` itself when it fits `width` as withEmojiFont() shows it in `font`; otherwise its
+// longest start that fits with "…" after it, cut between characters as the reader sees them, so
+// no emoji loses a part.
+QString elidedEmojiText(const QString &plainText, const QFont &font, qreal width);
 
 } // namespace quillmere

@@ -19,6 +19,7 @@ RecentAlertRow::RecentAlertRow(QWidget *parent)
     m_title = new ThemedLabel(QString(), FontRole::caption, std::nullopt, this);
     m_title->setObjectName(QStringLiteral("alertTitleLabel"));
     m_title->setFontRole(FontRole::caption, QFont::DemiBold);
+    m_title->setEmojiFont(true);
     top->addWidget(m_title, 1);
     m_age = new ThemedLabel(QString(), FontRole::caption2, NamedColor::secondary, this);
     m_age->setObjectName(QStringLiteral("alertAgeLabel"));
@@ -26,6 +27,7 @@ RecentAlertRow::RecentAlertRow(QWidget *parent)
     column->addLayout(top);
     m_body = new ThemedLabel(QString(), FontRole::caption2, NamedColor::secondary, this);
     m_body->setObjectName(QStringLiteral("alertBodyLabel"));
+    m_body->setEmojiFont(true);
     column->addWidget(m_body);
 }
 

@@ -73,14 +73,22 @@ void ThemedLabel::setElidedText(const QString &text) {
     updateGeometry();
 }
 
+void ThemedLabel::setEmojiFont(bool on) {
+    m_emoji = on;
+    setTextFormat(on ? Qt::RichText : Qt::PlainText);
+    applyElision();
+    updateGeometry();
+}
+
 QSize ThemedLabel::sizeHint() const {
     const QSize hint = QLabel::sizeHint();
     if (!m_elides)
         return hint;
     const QMargins margins = contentsMargins();
     // Rounded up: a text a fraction of a pixel wider than its room is elided.
-    const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_fullText))) +
-                      margins.left() + margins.right() + 2 * margin();
+    const qreal textWidth = m_emoji ? emojiTextWidth(m_fullText, font())
+                                    : QFontMetricsF(font()).horizontalAdvance(m_fullText);
+    const int width = int(std::ceil(textWidth)) + margins.left() + margins.right() + 2 * margin();
     return {width, hint.height()};
 }
 
@@ -102,10 +110,13 @@ void ThemedLabel::applyElision() {
     if (!m_elides)
         return;
     const int width = contentsRect().width() - 2 * margin();
-    const QString shown =
-        width > 0 ? fontMetrics().elidedText(m_fullText, Qt::ElideRight, width) : m_fullText;
-    if (shown != text())
-        setText(shown);
+    QString shown = m_fullText;
+    if (width > 0)
+        shown = m_emoji ? elidedEmojiText(m_fullText, font(), width)
+                        : fontMetrics().elidedText(m_fullText, Qt::ElideRight, width);
+    const QString drawn = m_emoji ? withEmojiFont(shown) : shown;
+    if (drawn != text())
+        setText(drawn);
     setToolTip(shown == m_fullText ? QString() : m_fullText);
 }
 

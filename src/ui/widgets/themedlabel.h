@@ -35,6 +35,9 @@ public:
     // whole text is the tooltip (while cut short) and what screen readers read.
     void setElidedText(const QString &text);
     QString fullText() const { return m_elides ? m_fullText : text(); }
+    // The elided text's emoji in the colour emoji font (see withEmojiFont), measured as drawn.
+    // Screen readers still get the plain text.
+    void setEmojiFont(bool on);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -56,6 +59,7 @@ private:
     qreal m_opacity = 1.0;
     bool m_applying = false;
     bool m_elides = false;
+    bool m_emoji = false;
     QString m_fullText;
 };
 
