@@ -29,7 +29,11 @@ ItemCatalog::ItemCatalog(KeyedRequests &session, const Clock &clock, ApiKeyStore
     , m_clock(clock)
     , m_apiKeys(apiKeys)
     , m_config(std::move(config))
-    , m_cacheFile(std::move(cacheFile)) {}
+    , m_cacheFile(std::move(cacheFile)) {
+    // Left readable by others by an older version: saves no longer narrow an existing folder.
+    if (!m_cacheFile.isEmpty())
+        privatefiles::tightenFolder(QFileInfo(m_cacheFile).absolutePath());
+}
 
 void ItemCatalog::open() {
     if (m_open)

@@ -11,33 +11,57 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quillmere::privatefiles {
 
 namespace {
 
-constexpr QFile::Permissions folderPermissions =
-    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 constexpr QFile::Permissions filePermissions = QFile::ReadOwner | QFile::WriteOwner;
-constexpr QFile::Permissions othersMask = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
-// Acts only when others can reach the path, so a mode the user chose stricter stays as it is.
-void narrow(const QString &path, QFile::Permissions wanted) {
-    const QFile::Permissions current = QFile::permissions(path);
-    if (current & othersMask)
-        QFile::setPermissions(path, (current & ~othersMask) | wanted);
+constexpr mode_t othersBits = S_IRWXG | S_IRWXO;
+
+// A mode with group and others taken away and the owner given `wanted`.
+mode_t narrowed(mode_t current, mode_t wanted) {
+    return (current & 07777 & ~othersBits) | wanted;
+}
+
+// Only a real folder of ours that others are not meant to share: never one reached through a
+// link, another user's (root may change any), or one with the sticky bit, as /tmp has. Opened
+// without following links, so what is checked is what gets changed.
+bool narrowOurFolder(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    const bool ours =
+        ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & S_ISVTX) == 0;
+    if (ours && (info.st_mode & othersBits) != 0)
+        ::fchmod(fd, narrowed(info.st_mode, S_IRWXU));
+    ::close(fd);
+    return ours;
+}
+
+// A regular file of ours; links and other users' files are left alone.
+void narrowOurFile(const QString &path) {
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(encoded.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_uid == ::geteuid() && (info.st_mode & othersBits) != 0)
+        ::chmod(encoded.constData(), narrowed(info.st_mode, S_IRUSR | S_IWUSR));
 }
 
 } // namespace
 
 bool ensureFolder(const QString &folder) {
     const QString absolute = QDir::cleanPath(QDir(folder).absolutePath());
-    if (QFileInfo(absolute).isDir()) {
-        narrow(absolute, folderPermissions);
+    // One that exists is left as it is: it may be shared, or chosen by the user. The store that
+    // owns a folder narrows it itself (tightenFolder).
+    if (QFileInfo(absolute).isDir())
         return true;
-    }
     // Create from the outermost missing folder inwards, each one private from the start.
     QStringList missing;
     QString path = absolute;
@@ -49,27 +73,28 @@ bool ensureFolder(const QString &folder) {
         path = parent;
     }
     for (const QString &each : std::as_const(missing)) {
-        if (!QDir().mkdir(each, folderPermissions) && !QFileInfo(each).isDir())
+        if (!QDir().mkdir(each, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
+            !QFileInfo(each).isDir())
             return false;
     }
     return QFileInfo(absolute).isDir();
 }
 
 void tightenFolder(const QString &folder) {
-    const QFileInfo info(folder);
-    if (!info.isDir() || info.isSymLink())
+    if (folder.isEmpty())
         return;
-    narrow(info.absoluteFilePath(), folderPermissions);
+    const QString absolute = QDir::cleanPath(QDir(folder).absolutePath());
+    // The files of a folder that is not ours to narrow are not ours either.
+    if (!narrowOurFolder(absolute))
+        return;
     const QFileInfoList files =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::System);
+        QDir(absolute).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::System);
     for (const QFileInfo &file : files)
-        narrow(file.absoluteFilePath(), filePermissions);
+        narrowOurFile(file.absoluteFilePath());
 }
 
 void restrictFile(const QString &file) {
-    const QFileInfo info(file);
-    if (info.isFile() && !info.isSymLink())
-        narrow(info.absoluteFilePath(), filePermissions);
+    narrowOurFile(QFileInfo(file).absoluteFilePath());
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes, WriteError *error) {

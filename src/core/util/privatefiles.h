@@ -11,15 +11,16 @@
 namespace quillmere::privatefiles {
 
 // Creates `folder` and any missing parent as 0700 (as XDG asks for base folders a program
-// creates), and narrows `folder` itself to 0700 when it exists already. False when it cannot be
-// created.
+// creates). A folder that exists already is left as it is. False when it cannot be created.
 bool ensureFolder(const QString &folder);
 
-// Narrows an existing `folder` to 0700 and every regular file directly in it to 0600. Symbolic
-// links are left alone; a missing folder is not created.
+// Narrows an existing `folder` to 0700 and every regular file of ours directly in it to 0600,
+// for the store whose own folder it is. Only a real folder of ours that others are not meant to
+// share: a link, another user's folder, or one with the sticky bit (as /tmp) is left alone with
+// everything in it. A missing folder is not created.
 void tightenFolder(const QString &folder);
 
-// Narrows one existing file to 0600.
+// Narrows one existing regular file of ours to 0600; links and other users' files are left alone.
 void restrictFile(const QString &file);
 
 // Why a write failed; `diskFull` when the file system or a size limit had no room for it.
@@ -28,7 +29,8 @@ struct WriteError {
     bool diskFull = false;
 };
 
-// Replaces `path` atomically with `bytes`, 0600, creating its folder as above. The old file is
+// Replaces `path` atomically with `bytes`, 0600, creating its folder as above (an existing folder
+// is not narrowed). The old file is
 // replaced only once every byte has reached the new one, so a full disk keeps it whole. On
 // failure gives false and, when `error` is given, the reason.
 bool writeFile(const QString &path, const QByteArray &bytes, WriteError *error);
