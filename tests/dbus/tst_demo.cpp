@@ -18,12 +18,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPixmap>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
 #include <algorithm>
+
+#include <grp.h>
+#include <unistd.h>
 
 using namespace quillmere;
 
@@ -66,6 +70,7 @@ private Q_SLOTS:
     void everyPartHasDataAndNothingIsWritten();
     void soundsWriteNothing();
     void quietHoursHoldItsNotifications();
+    void withoutItsFolderTheDemoStops();
 };
 
 void TestDemo::initTestCase() {
@@ -265,6 +270,41 @@ void TestDemo::quietHoursHoldItsNotifications() {
     }
     // The held list lived in the demo's folder.
     QCOMPARE(userFolderTree(), before);
+}
+
+// With no temporary folder to be had, the demo's paths would be empty and its files, with the
+// narrowing of their folder, would land in "/": it says why and stops instead.
+void TestDemo::withoutItsFolderTheDemoStops() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // A plain file where the temporary folder should be.
+    const QString blocked = dir.filePath(QStringLiteral("tmp"));
+    QFile file(blocked);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QProcess demo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), blocked);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    demo.setProcessEnvironment(environment);
+    // As nobody, so a demo that went on anyway could change nothing in "/".
+    demo.setChildProcessModifier([] {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(127);
+    });
+    demo.start(QStringLiteral(QUILLMERE_BINARY), {QStringLiteral("--demo")});
+    QVERIFY(demo.waitForStarted());
+    const bool stopped = demo.waitForFinished(30000);
+    if (!stopped) {
+        demo.kill();
+        demo.waitForFinished();
+    }
+    QVERIFY2(stopped, "the demo ran without a folder of its own");
+    QCOMPARE(demo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(demo.exitCode(), 1);
+    QVERIFY2(demo.readAllStandardError().contains("the demo could not make its folder"),
+             "no reason given");
 }
 
 QTEST_MAIN(TestDemo)

@@ -5,6 +5,9 @@
 #include <QDBusConnection>
 #include <QFile>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace quillmere {
 
 namespace {
@@ -13,6 +16,18 @@ AppConfig demoConfig() {
     // The defaults: the demo never reaches them (the session answers everything), but pages the
     // player opens are the real game's.
     return AppConfig{};
+}
+
+// Everything the demo keeps goes into its own temporary folder. Without one, QTemporaryDir gives
+// empty paths, and the files built from them (with the narrowing of their folder) would land at
+// the root of the file system, so the demo does not start.
+const QTemporaryDir &usable(const QTemporaryDir &dir) {
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "quillmere: the demo could not make its folder: %s\n",
+                     qUtf8Printable(dir.errorString()));
+        std::exit(1);
+    }
+    return dir;
 }
 
 // A month of daily rows leading up to the sample reply's figures, so the plots have a story.
@@ -43,7 +58,7 @@ void seedHistory(HistoryStore &store, const QDateTime &now) {
 DemoServices::DemoServices(const Clock *clock, const QDBusConnection &bus)
     : m_dir(QDir::tempPath() + QStringLiteral("/quillmere-demo-XXXXXX"))
     , m_clock(clock ? *clock : m_systemClock)
-    , m_settings(m_dir.filePath(QStringLiteral("quillmere.conf")))
+    , m_settings(usable(m_dir).filePath(QStringLiteral("quillmere.conf")))
     , m_apiKeys(m_keyring, m_settings)
     , m_network(m_clock)
     , m_site(demoConfig().gameSiteBase)
