@@ -10,13 +10,13 @@ namespace quillmere {
 // The "dh-ietf1024-sha256-aes128-cbc-pkcs7" algorithm of the Secret Service API, so a secret
 // never crosses the session bus in clear: a Diffie-Hellman exchange in the 1024-bit group of
 // RFC 2409 (generator 2), HKDF-SHA256 of the shared value (no salt, no info) to a 128-bit key,
-// then AES-128 in CBC mode with PKCS#7 padding and a fresh IV for every secret. Crypto by
-// libgcrypt.
+// then AES-128 in CBC mode with PKCS#7 padding and a fresh IV for every secret (see
+// secretcrypto.h).
 class SecretSessionCipher final {
 public:
     static constexpr const char *algorithm = "dh-ietf1024-sha256-aes128-cbc-pkcs7";
 
-    // A fresh private value and its public half; nothing when the crypto library fails.
+    // A fresh private value and its public half; nothing when no random bytes can be had.
     static std::unique_ptr<SecretSessionCipher> create();
     ~SecretSessionCipher();
     SecretSessionCipher(const SecretSessionCipher &) = delete;
@@ -25,7 +25,7 @@ public:
     // Our public value, big-endian, for OpenSession.
     QByteArray publicKey() const { return m_publicKey; }
     // Derives the session key from the other side's public value; false when it is unusable
-    // (out of the group's range, or the library failed).
+    // (out of the group's range).
     bool agree(const QByteArray &otherPublicKey);
     bool isReady() const { return !m_key.isEmpty(); }
 
