@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 #include "support/logcapture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -94,6 +95,25 @@ private Q_SLOTS:
         for (const char *left :
              {"description", "market_value", "image", "buy_price", "weapon_type", "TESTKEY"})
             QVERIFY2(!bytes.contains(left), left);
+    }
+
+    void aCacheFolderLeftOpenIsNarrowed() {
+        // Made readable by others by hand or by an older version: the catalogue narrows its
+        // folder and what is in it when it starts, as saves no longer narrow a folder.
+        AppStateHarness h;
+        QVERIFY(QDir().mkpath(h.cacheFolder()));
+        const QString old = h.cacheFolder() + u"/item-catalog.json"_s;
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+        file.close();
+        QVERIFY(QFile::setPermissions(h.cacheFolder(), QFileDevice::Permissions(0x7755)));
+        QVERIFY(QFile::setPermissions(old, QFileDevice::Permissions(0x6644)));
+        h.makeState();
+        QCOMPARE(h.parts->catalog.cacheFile(), old);
+        const QFileDevice::Permissions others(0x0077);
+        QCOMPARE(QFile::permissions(h.cacheFolder()) & others, QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(old) & others, QFileDevice::Permissions());
     }
 
     void closingDropsTheEntries() {
