@@ -186,6 +186,21 @@ private Q_SLOTS:
                  tab.screen->findChild<SymbolButton *>(u"addItemButton"_s));
     }
 
+    void openingButtonsReadAsExpandedOrCollapsed() {
+        SearchTab tab({watched(206, u"Xanax"_s)});
+        QTRY_VERIFY(tab.screen->findChild<SymbolButton *>(u"priceAlertButton"_s));
+        for (const QString &name : {u"addItemButton"_s, u"priceAlertButton"_s}) {
+            auto *button = tab.screen->findChild<SymbolButton *>(name);
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(button);
+            QVERIFY2(node->state().expandable, qPrintable(name));
+            QVERIFY2(!node->state().expanded, qPrintable(name));
+            node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QVERIFY2(node->state().expanded, qPrintable(name));
+            node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QVERIFY2(!node->state().expanded, qPrintable(name));
+        }
+    }
+
     void enterAddsTheFirstMatchAndAnIdFindsItsItem() {
         SearchTab tab;
         QVERIFY(tab.openPanel());

@@ -157,6 +157,11 @@ public:
         s.checkable = button()->isCheckable();
         s.checked = button()->isChecked();
         s.pressed = button()->isDown();
+        // Our checkable symbol buttons open and close something (the add panel, a price alert's
+        // editor). AT-SPI has no toggle role for Qt's buttons, and screen readers read no checked
+        // state on a push button, but they do read it expanded or collapsed.
+        s.expandable = s.checkable;
+        s.expanded = s.checkable && s.checked;
         return s;
     }
     QStringList actionNames() const override {
