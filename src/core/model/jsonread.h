@@ -102,6 +102,22 @@ auto decodeList(const QByteArray &json, Decode decodeOne)
     return records;
 }
 
+// The records of a stored list, `{"<member>": [record, ...]}`, that `decodeOne` reads, in file
+// order. The others are left out and counted in `skipped` when given.
+template <typename Decode>
+auto recordsIn(const QJsonObject &stored, QLatin1String member, Decode decodeOne,
+               qsizetype *skipped = nullptr)
+    -> QList<typename decltype(decodeOne(QJsonObject()))::value_type> {
+    QList<typename decltype(decodeOne(QJsonObject()))::value_type> records;
+    for (const QJsonValue &element : stored.value(member).toArray()) {
+        if (auto record = decodeOne(element.toObject()))
+            records.append(std::move(*record));
+        else if (skipped)
+            ++*skipped;
+    }
+    return records;
+}
+
 // Pretty-printed, so a user can edit the stored file.
 template <typename Record, typename Encode>
 QByteArray encodeList(const QList<Record> &records, Encode encodeOne) {

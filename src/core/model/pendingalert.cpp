@@ -1,5 +1,8 @@
 #include "core/model/pendingalert.h"
 
+#include "core/model/jsonread.h"
+#include "core/model/storedalert.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -20,20 +23,12 @@ QJsonObject PendingAlert::toJson() const {
 }
 
 std::optional<PendingAlert> PendingAlert::fromJson(const QJsonObject &object) {
-    const QJsonValue identifier = object.value(QStringLiteral("identifier"));
-    const QJsonValue title = object.value(QStringLiteral("title"));
-    const QJsonValue body = object.value(QStringLiteral("body"));
-    const QJsonValue type = object.value(QStringLiteral("type"));
-    const QJsonValue at = object.value(QStringLiteral("at"));
-    if (!identifier.isString() || !title.isString() || !body.isString() || !type.isString() ||
-        !at.isString())
+    const QJsonValue identifier = object.value(QLatin1String("identifier"));
+    const std::optional<StoredAlertText> text = readStoredAlertText(object);
+    const std::optional<QDateTime> at = readStoredAlertTime(object);
+    if (!identifier.isString() || identifier.toString().isEmpty() || !text || !at)
         return std::nullopt;
-    const std::optional<NotificationType> kind = notificationTypeFromString(type.toString());
-    const QDateTime instant = QDateTime::fromString(at.toString(), Qt::ISODate);
-    if (!kind || !instant.isValid() || identifier.toString().isEmpty())
-        return std::nullopt;
-    return PendingAlert{identifier.toString(), title.toString(), body.toString(), *kind,
-                        instant.toUTC()};
+    return PendingAlert{identifier.toString(), text->title, text->body, text->type, *at};
 }
 
 bool firesBefore(const PendingAlert &a, const PendingAlert &b) {
@@ -49,19 +44,21 @@ QByteArray encodePendingAlerts(const QList<PendingAlert> &alerts) {
     return QJsonDocument(QJsonObject{{QStringLiteral("alerts"), list}}).toJson();
 }
 
-DecodedPendingAlerts decodePendingAlerts(const QJsonObject &stored, const QDateTime &now) {
+DecodedPendingAlerts decodePendingAlerts(const QJsonObject &file, const QDateTime &now) {
     DecodedPendingAlerts decoded;
-    const QJsonArray list = stored.value(QStringLiteral("alerts")).toArray();
-    for (const QJsonValue &value : list) {
-        const std::optional<PendingAlert> alert = PendingAlert::fromJson(value.toObject());
-        decoded.garbled = decoded.garbled || !alert;
-        if (!alert || alert->at <= now) {
+    qsizetype garbled = 0;
+    const QList<PendingAlert> stored =
+        jsonread::recordsIn(file, QLatin1String("alerts"), PendingAlert::fromJson, &garbled);
+    decoded.garbled = garbled > 0;
+    decoded.dropped = decoded.garbled;
+    for (const PendingAlert &alert : stored) {
+        if (alert.at <= now) {
             decoded.dropped = true;
             continue;
         }
         decoded.alerts.removeIf(
-            [&](const PendingAlert &a) { return a.identifier == alert->identifier; });
-        decoded.alerts.append(*alert);
+            [&](const PendingAlert &a) { return a.identifier == alert.identifier; });
+        decoded.alerts.append(alert);
     }
     std::sort(decoded.alerts.begin(), decoded.alerts.end(), firesBefore);
     return decoded;

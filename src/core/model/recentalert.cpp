@@ -1,5 +1,8 @@
 #include "core/model/recentalert.h"
 
+#include "core/model/jsonread.h"
+#include "core/model/storedalert.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,20 +17,12 @@ bool isWebPage(const QUrl &url) {
 }
 
 std::optional<RecentAlert> fromJson(const QJsonObject &object) {
-    const QJsonValue title = object.value(QStringLiteral("title"));
-    const QJsonValue body = object.value(QStringLiteral("body"));
-    const QJsonValue type = object.value(QStringLiteral("type"));
-    const QJsonValue page = object.value(QStringLiteral("page"));
-    const QJsonValue at = object.value(QStringLiteral("at"));
-    if (!title.isString() || !body.isString() || !type.isString() || !at.isString())
+    const std::optional<StoredAlertText> text = readStoredAlertText(object);
+    const std::optional<QDateTime> at = readStoredAlertTime(object);
+    if (!text || !at)
         return std::nullopt;
-    const std::optional<NotificationType> kind = notificationTypeFromString(type.toString());
-    const QDateTime when = QDateTime::fromString(at.toString(), Qt::ISODate);
-    if (!kind || !when.isValid())
-        return std::nullopt;
-    const QUrl url(page.toString(), QUrl::StrictMode);
-    return RecentAlert{title.toString(), body.toString(), *kind, isWebPage(url) ? url : QUrl(),
-                       when.toUTC()};
+    const QUrl url(object.value(QLatin1String("page")).toString(), QUrl::StrictMode);
+    return RecentAlert{text->title, text->body, text->type, isWebPage(url) ? url : QUrl(), *at};
 }
 
 } // namespace
@@ -57,12 +52,7 @@ std::optional<QList<RecentAlert>> recentAlertsFromJson(const QByteArray &bytes, 
                          : QStringLiteral("not an object with an \"alerts\" list");
         return std::nullopt;
     }
-    QList<RecentAlert> out;
-    for (const QJsonValue &value : alerts.toArray()) {
-        if (std::optional<RecentAlert> alert = fromJson(value.toObject()))
-            out.append(std::move(*alert));
-    }
-    return out;
+    return jsonread::recordsIn(document.object(), QLatin1String("alerts"), fromJson);
 }
 
 QString timeAgoText(const QDateTime &at, const QDateTime &now) {

@@ -1,5 +1,7 @@
 #include "core/state/heldalerts.h"
 
+#include "core/model/jsonread.h"
+#include "core/model/storedalert.h"
 #include "core/services/notifier.h"
 #include "core/settings/settingsstore.h"
 #include "core/util/clock.h"
@@ -25,16 +27,12 @@ QJsonObject toJson(const HeldAlert &alert) {
             {QStringLiteral("at"), alert.at.toUTC().toString(Qt::ISODate)}};
 }
 
-std::optional<HeldAlert> fromJson(const QJsonValue &value) {
-    const QJsonObject object = value.toObject();
-    const QJsonValue title = object.value(QLatin1String("title"));
-    const QJsonValue body = object.value(QLatin1String("body"));
-    const auto type = notificationTypeFromString(object.value(QLatin1String("type")).toString());
-    const QDateTime at =
-        QDateTime::fromString(object.value(QLatin1String("at")).toString(), Qt::ISODate);
-    if (!title.isString() || !body.isString() || !type || !at.isValid())
+std::optional<HeldAlert> fromJson(const QJsonObject &object) {
+    const std::optional<StoredAlertText> text = readStoredAlertText(object);
+    const std::optional<QDateTime> at = readStoredAlertTime(object);
+    if (!text || !at)
         return std::nullopt;
-    return HeldAlert{title.toString(), body.toString(), *type, at.toUTC()};
+    return HeldAlert{text->title, text->body, text->type, *at};
 }
 
 } // namespace
@@ -122,10 +120,7 @@ void HeldAlerts::load() {
             << "The notifications held for quiet hours could not be read:" << m_loadError;
         return;
     }
-    for (const QJsonValue &value : stored->value(QLatin1String("alerts")).toArray()) {
-        if (const std::optional<HeldAlert> alert = fromJson(value))
-            m_held.append(*alert);
-    }
+    m_held = jsonread::recordsIn(*stored, QLatin1String("alerts"), fromJson);
 }
 
 void HeldAlerts::save() {

@@ -1,5 +1,7 @@
 #include "platform/notify/deliverednotifications.h"
 
+#include "core/model/jsonread.h"
+#include "core/model/storedalert.h"
 #include "core/util/clock.h"
 #include "core/util/logging.h"
 #include "core/util/privatefiles.h"
@@ -25,23 +27,17 @@ QJsonObject toJson(const DeliveredNotification &entry) {
 }
 
 std::optional<DeliveredNotification> fromJson(const QJsonObject &object) {
-    const QJsonValue id = object.value(QStringLiteral("id"));
-    const QJsonValue server = object.value(QStringLiteral("server"));
-    const QJsonValue type = object.value(QStringLiteral("type"));
-    const QJsonValue title = object.value(QStringLiteral("title"));
-    const QJsonValue body = object.value(QStringLiteral("body"));
-    if (!id.isDouble() || !server.isString() || !type.isString() || !title.isString() ||
-        !body.isString())
+    const QJsonValue id = object.value(QLatin1String("id"));
+    const QJsonValue server = object.value(QLatin1String("server"));
+    const std::optional<StoredAlertText> text = readStoredAlertText(object);
+    if (!id.isDouble() || !server.isString() || server.toString().isEmpty() || !text)
         return std::nullopt;
     // Ids are unsigned 32-bit and never 0.
     const double number = id.toDouble();
     if (number < 1 || number > 4294967295.0 || number != double(qint64(number)))
         return std::nullopt;
-    const std::optional<NotificationType> kind = notificationTypeFromString(type.toString());
-    if (!kind || server.toString().isEmpty())
-        return std::nullopt;
-    return DeliveredNotification{uint(qint64(number)), server.toString(), *kind, title.toString(),
-                                 body.toString()};
+    return DeliveredNotification{uint(qint64(number)), server.toString(), text->type, text->title,
+                                 text->body};
 }
 
 } // namespace
@@ -71,15 +67,12 @@ void DeliveredNotifications::load() {
                       qUtf8Printable(m_file.path()), qUtf8Printable(copy));
         return;
     }
-    const QJsonArray list = stored->value(QStringLiteral("notifications")).toArray();
-    for (const QJsonValue &value : list) {
-        const std::optional<DeliveredNotification> entry = fromJson(value.toObject());
-        if (!entry)
-            continue;
+    for (const DeliveredNotification &entry :
+         jsonread::recordsIn(*stored, QLatin1String("notifications"), fromJson)) {
         m_entries.removeIf([&](const DeliveredNotification &e) {
-            return e.id == entry->id && e.server == entry->server;
+            return e.id == entry.id && e.server == entry.server;
         });
-        m_entries.append(*entry);
+        m_entries.append(entry);
     }
     // A hand-edited or older file may hold more than we keep.
     if (m_entries.size() > m_capacity)
