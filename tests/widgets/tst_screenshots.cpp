@@ -11,18 +11,15 @@
 #include "ui/style/appearance.h"
 #include "ui/widgets/symbolbutton.h"
 #include "ui/window/panelwindow.h"
+#include "uisupport/screenshotfolder.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using namespace quillmere;
-
-Q_DECLARE_METATYPE(quillmere::AppearanceMode)
 
 namespace {
 
@@ -79,41 +76,23 @@ private Q_SLOTS:
     void render();
 
 private:
-    bool save(QWidget *widget, const QString &name);
+    bool save(QWidget *widget, const QString &name) { return m_folder.save(*widget, name); }
 
-    QTemporaryDir m_temporary;
-    QDir m_dir;
-    QString m_suffix;
+    ScreenshotFolder m_folder;
 };
 
 void TestScreenshots::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
-    QString dir = qEnvironmentVariable("QUILLMERE_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        dir = m_temporary.path();
-    QVERIFY(QDir().mkpath(dir));
-    m_dir = QDir(dir);
+    QVERIFY(m_folder.open());
 }
 
 void TestScreenshots::render_data() {
-    QTest::addColumn<AppearanceMode>("mode");
-    QTest::addColumn<bool>("reduce");
-    QTest::newRow("light") << AppearanceMode::light << false;
-    QTest::newRow("dark") << AppearanceMode::dark << false;
-    QTest::newRow("dark-reduced") << AppearanceMode::dark << true;
-}
-
-bool TestScreenshots::save(QWidget *widget, const QString &name) {
-    QApplication::processEvents();
-    const QString path =
-        m_dir.filePath(name + QLatin1Char('-') + m_suffix + QStringLiteral(".png"));
-    return widget->grab().save(path);
+    addAppearanceRows(true);
 }
 
 void TestScreenshots::render() {
     QFETCH(AppearanceMode, mode);
     QFETCH(bool, reduce);
-    m_suffix = QString::fromLatin1(QTest::currentDataTag());
     applyAppearance(*qApp, mode);
 
     {

@@ -10,22 +10,19 @@
 #include "ui/style/transparency.h"
 #include "ui/widgets/watchlistpricerow.h"
 #include "ui/window/panelwindow.h"
+#include "uisupport/screenshotfolder.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <memory>
 
 using namespace quillmere;
-
-Q_DECLARE_METATYPE(quillmere::AppearanceMode)
 
 namespace {
 
@@ -102,31 +99,17 @@ private:
     bool save(QWidget *root, const QString &name);
     std::unique_ptr<QWidget> frame(Scene &scene, AppTab tab, bool reduce);
 
-    std::unique_ptr<QTemporaryDir> m_temporary;
-    QDir m_dir;
-    QString m_suffix;
+    ScreenshotFolder m_folder;
 };
 
 void TestAccountScreenshots::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    QString dir = qEnvironmentVariable("QUILLMERE_SCREENSHOT_DIR");
-    if (dir.isEmpty()) {
-        m_temporary = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_temporary->isValid());
-        dir = m_temporary->path();
-    }
-    QVERIFY(QDir().mkpath(dir));
-    m_dir = QDir(dir);
-    qInfo("Screenshots go to %s", qPrintable(dir));
+    QVERIFY(m_folder.open());
 }
 
 void TestAccountScreenshots::render_data() {
-    QTest::addColumn<AppearanceMode>("mode");
-    QTest::addColumn<bool>("reduce");
-    QTest::newRow("light") << AppearanceMode::light << false;
-    QTest::newRow("dark") << AppearanceMode::dark << false;
-    QTest::newRow("dark-reduced") << AppearanceMode::dark << true;
+    addAppearanceRows(true);
 }
 
 std::unique_ptr<QWidget> TestAccountScreenshots::frame(Scene &scene, AppTab tab, bool reduce) {
@@ -148,15 +131,12 @@ std::unique_ptr<QWidget> TestAccountScreenshots::frame(Scene &scene, AppTab tab,
 
 bool TestAccountScreenshots::save(QWidget *root, const QString &name) {
     QTest::qWait(50);
-    const QString path =
-        m_dir.filePath(name + QLatin1Char('-') + m_suffix + QStringLiteral(".png"));
-    return root->grab().save(path);
+    return m_folder.save(*root, name);
 }
 
 void TestAccountScreenshots::render() {
     QFETCH(AppearanceMode, mode);
     QFETCH(bool, reduce);
-    m_suffix = QString::fromLatin1(QTest::currentDataTag());
     applyAppearance(*qApp, mode);
 
     const QList<std::pair<AppTab, QString>> tabs{{AppTab::money, QStringLiteral("money")},

@@ -5,18 +5,15 @@
 #include "ui/style/appearance.h"
 #include "ui/widgets/symbolbutton.h"
 #include "ui/window/panelwindow.h"
+#include "uisupport/screenshotfolder.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using namespace quillmere;
-
-Q_DECLARE_METATYPE(quillmere::AppearanceMode)
 
 namespace {
 
@@ -55,22 +52,13 @@ private Q_SLOTS:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        QString dir = qEnvironmentVariable("QUILLMERE_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            dir = m_temporary.path();
-        QVERIFY(QDir().mkpath(dir));
-        m_dir = QDir(dir);
+        QVERIFY(m_folder.open());
     }
 
-    void render_data() {
-        QTest::addColumn<AppearanceMode>("mode");
-        QTest::newRow("light") << AppearanceMode::light;
-        QTest::newRow("dark") << AppearanceMode::dark;
-    }
+    void render_data() { addAppearanceRows(false); }
 
     void render() {
         QFETCH(AppearanceMode, mode);
-        m_suffix = QString::fromLatin1(QTest::currentDataTag());
         applyAppearance(*qApp, mode);
         {
             // Nothing fired yet and no reply: the reset alone.
@@ -118,15 +106,9 @@ private:
         screen.resize(PanelWindow::panelWidth, screen.sizeHint().height());
         return shot(&screen, name);
     }
-    bool shot(QWidget *widget, const QString &name) {
-        QApplication::processEvents();
-        return widget->grab().save(
-            m_dir.filePath(name + QLatin1Char('-') + m_suffix + QStringLiteral(".png")));
-    }
+    bool shot(QWidget *widget, const QString &name) { return m_folder.save(*widget, name); }
 
-    QTemporaryDir m_temporary;
-    QDir m_dir;
-    QString m_suffix;
+    ScreenshotFolder m_folder;
 };
 
 QTEST_MAIN(TestScreenshotsAlerts)

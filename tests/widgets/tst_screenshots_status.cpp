@@ -6,19 +6,16 @@
 #include "ui/widgets/fitscrollarea.h"
 #include "ui/widgets/symbolbutton.h"
 #include "ui/window/panelwindow.h"
+#include "uisupport/screenshotfolder.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 #include <memory>
 
 using namespace quillmere;
-
-Q_DECLARE_METATYPE(quillmere::AppearanceMode)
 
 namespace {
 
@@ -45,26 +42,16 @@ private Q_SLOTS:
 private:
     void renderScene(const QString &name, const ReplyFor &replyFor, AppTab tab, bool reduce);
 
-    QTemporaryDir m_temporary;
-    QDir m_dir;
-    QString m_suffix;
+    ScreenshotFolder m_folder;
 };
 
 void TestScreenshotsStatus::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
-    QString dir = qEnvironmentVariable("QUILLMERE_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        dir = m_temporary.path();
-    QVERIFY(QDir().mkpath(dir));
-    m_dir = QDir(dir);
+    QVERIFY(m_folder.open());
 }
 
 void TestScreenshotsStatus::render_data() {
-    QTest::addColumn<AppearanceMode>("mode");
-    QTest::addColumn<bool>("reduce");
-    QTest::newRow("light") << AppearanceMode::light << false;
-    QTest::newRow("dark") << AppearanceMode::dark << false;
-    QTest::newRow("dark-reduced") << AppearanceMode::dark << true;
+    addAppearanceRows(true);
 }
 
 void TestScreenshotsStatus::renderScene(const QString &name, const ReplyFor &replyFor, AppTab tab,
@@ -84,20 +71,18 @@ void TestScreenshotsStatus::renderScene(const QString &name, const ReplyFor &rep
     panel.setCurrentTab(tab);
     QApplication::processEvents();
 
-    const QString base = m_dir.filePath(name + QLatin1Char('-') + m_suffix);
-    QVERIFY(panel.grab().save(base + QStringLiteral(".png")));
+    QVERIFY(m_folder.save(panel, name));
     // The whole scrolling page as well, for the parts below the fold.
     auto *scroll =
         panel.findChild<FitScrollArea *>(toString(tab).toLower() + QStringLiteral("ScrollArea"));
     QVERIFY(scroll);
     QWidget *page = scroll->widget();
-    QVERIFY(page->grab().save(base + QStringLiteral("-page.png")));
+    QVERIFY(page->grab().save(m_folder.pathFor(name + QStringLiteral("-page"))));
 }
 
 void TestScreenshotsStatus::render() {
     QFETCH(AppearanceMode, mode);
     QFETCH(bool, reduce);
-    m_suffix = QString::fromLatin1(QTest::currentDataTag());
     applyAppearance(*qApp, mode);
 
     const auto everything = [](const QDateTime &now) {
