@@ -37,8 +37,8 @@ class TestAppStateRefresh : public QObject {
 
 private Q_SLOTS:
     void constructionSendsNothing();
-    void emptyKeyAborts();
-    void invalidAddressAborts();
+    void refreshThatCannotStartSendsNothing_data();
+    void refreshThatCannotStartSendsNothing();
     void goodReplyIsApplied();
     void requestCarriesSelectionsAndEncodedKey();
     void failuresKeepLastGoodData_data();
@@ -93,25 +93,31 @@ void TestAppStateRefresh::constructionSendsNothing() {
     QVERIFY(h.settings->document(keys::travelNotificationSettings).has_value());
 }
 
-void TestAppStateRefresh::emptyKeyAborts() {
-    AppStateHarness h(QString{});
-    AppState &state = h.makeState();
-    QSignalSpy loading(&state, &AppState::isLoadingChanged);
-    QVERIFY(h.refresh());
-    QCOMPARE(state.errorText(), QStringLiteral("API Key required"));
-    QVERIFY(state.errorKind() == RefreshErrorKind::keyRequired);
-    QVERIFY(loading.isEmpty());
-    QVERIFY(h.session.sent.isEmpty());
+void TestAppStateRefresh::refreshThatCannotStartSendsNothing_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("apiBase");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<RefreshErrorKind>("kind");
+    QTest::newRow("no key") << QString() << QString() << QStringLiteral("API Key required")
+                            << RefreshErrorKind::keyRequired;
+    QTest::newRow("invalid address")
+        << AppStateHarness::testKey() << QStringLiteral("http://exa mple.invalid/")
+        << QStringLiteral("Invalid URL") << RefreshErrorKind::invalidUrl;
 }
 
-void TestAppStateRefresh::invalidAddressAborts() {
-    AppStateHarness h;
-    h.config.apiBase = QUrl(QStringLiteral("http://exa mple.invalid/"));
+void TestAppStateRefresh::refreshThatCannotStartSendsNothing() {
+    QFETCH(QString, key);
+    QFETCH(QString, apiBase);
+    QFETCH(QString, error);
+    QFETCH(RefreshErrorKind, kind);
+    AppStateHarness h(key);
+    if (!apiBase.isEmpty())
+        h.config.apiBase = QUrl(apiBase);
     AppState &state = h.makeState();
     QSignalSpy loading(&state, &AppState::isLoadingChanged);
     QVERIFY(h.refresh());
-    QCOMPARE(state.errorText(), QStringLiteral("Invalid URL"));
-    QVERIFY(state.errorKind() == RefreshErrorKind::invalidUrl);
+    QCOMPARE(state.errorText(), error);
+    QVERIFY(state.errorKind() == kind);
     QVERIFY(loading.isEmpty());
     QVERIFY(h.session.sent.isEmpty());
 }
