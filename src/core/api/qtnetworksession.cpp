@@ -98,6 +98,17 @@ void drain(QNetworkReply *reply, Transfer &transfer, qint64 cap) {
     transfer.body.resize(before + std::max<qint64>(got, 0));
 }
 
+// Qt ends a reply whose connection closed mid-body as complete when the close is read together
+// with the last bytes, whatever length was announced; an uncompressed body shorter than its
+// Content-Length never arrived whole.
+bool cutShort(QNetworkReply *reply, const Transfer &transfer) {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!length.isValid() || !(encoding.isEmpty() || encoding == "identity"))
+        return false;
+    return transfer.body.size() < length.toLongLong();
+}
+
 NetworkResult resultOf(QNetworkReply *reply, const Transfer &transfer, const QUrl &url) {
     NetworkResult result;
     if (transfer.redirectRefused) {
@@ -123,6 +134,11 @@ NetworkResult resultOf(QNetworkReply *reply, const Transfer &transfer, const QUr
     // compressed reply inflates far beyond its size (its guard against compression bombs).
     const bool bodyLost = finalStatus && status.toInt() / 100 == 2 &&
                           error != QNetworkReply::NoError && !isTransportFailure(error);
+    if (finalStatus && !bodyLost && !isTransportFailure(error) && cutShort(reply, transfer)) {
+        result.errorDescription =
+            QCoreApplication::translate("QtNetworkSession", "The reply was cut off.");
+        return result;
+    }
     if (finalStatus && !bodyLost && !isTransportFailure(error)) {
         result.ok = true;
         result.httpStatus = status.toInt();
