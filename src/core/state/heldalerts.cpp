@@ -108,18 +108,9 @@ QString HeldAlerts::summaryBody() const {
 }
 
 void HeldAlerts::load() {
-    const std::optional<QByteArray> bytes = m_file.read();
-    if (!bytes) {
-        m_loadError = m_file.unreadableReason();
+    const std::optional<QJsonObject> stored = m_file.readObject(m_clock.now(), &m_loadError);
+    if (!stored)
         return;
-    }
-    const std::optional<QJsonObject> stored = privatefiles::parseJsonObject(*bytes, &m_loadError);
-    if (!stored) {
-        privatefiles::keepDamagedCopy(m_file.path(), *bytes, m_clock.now());
-        qCWarning(lcNotify).noquote()
-            << "The notifications held for quiet hours could not be read:" << m_loadError;
-        return;
-    }
     m_held = jsonread::recordsIn(*stored, QLatin1String("alerts"), fromJson);
 }
 

@@ -34,10 +34,7 @@ void RecentAlerts::load() {
     std::optional<QList<RecentAlert>> stored = recentAlertsFromJson(*bytes, &m_loadError);
     if (!stored) {
         // The next save replaces it: keep what was there.
-        const QString copy = privatefiles::keepDamagedCopy(m_file.path(), *bytes, m_clock.now());
-        qCWarning(lcNotify, "%s could not be read (%s)%s%s", qUtf8Printable(m_file.path()),
-                  qUtf8Printable(m_loadError), copy.isEmpty() ? "" : "; a copy was kept at ",
-                  qUtf8Printable(copy));
+        m_file.keepDamagedCopy(*bytes, m_clock.now(), m_loadError);
         return;
     }
     // A hand-edited file may be in any order or longer than we keep.

@@ -42,6 +42,29 @@ std::optional<QByteArray> StoredFile::read() {
     return std::nullopt;
 }
 
+std::optional<QJsonObject> StoredFile::readObject(const QDateTime &now, QString *error,
+                                                  QByteArray *bytes) {
+    const std::optional<QByteArray> read = this->read();
+    if (!read) {
+        *error = m_unreadable;
+        return std::nullopt;
+    }
+    if (bytes)
+        *bytes = *read;
+    std::optional<QJsonObject> object = privatefiles::parseJsonObject(*read, error);
+    if (!object)
+        keepDamagedCopy(*read, now, *error);
+    return object;
+}
+
+void StoredFile::keepDamagedCopy(const QByteArray &bytes, const QDateTime &now,
+                                 const QString &why) const {
+    const QString copy = privatefiles::keepDamagedCopy(m_path, bytes, now);
+    qCWarning(*m_category, "%s could not be read (%s)%s%s", qUtf8Printable(m_path),
+              qUtf8Printable(why), copy.isEmpty() ? "" : "; a copy was kept at ",
+              qUtf8Printable(copy));
+}
+
 bool StoredFile::write(const QByteArray &bytes, privatefiles::WriteError *error) {
     // A store that saves before it ever read finds out first.
     if (!m_read)

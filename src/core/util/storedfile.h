@@ -3,6 +3,8 @@
 #include "core/util/privatefiles.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QString>
 
@@ -23,6 +25,14 @@ public:
     // The whole file; nothing when it is absent or cannot be read (then isHeld(), and the log
     // says so once).
     std::optional<QByteArray> read();
+
+    // The file as a JSON object. Nothing when it is absent, held, or not a JSON object; a damaged
+    // one is kept as a dated copy (the next save replaces it). `error` gets why, and stays empty
+    // for an absent file; `bytes`, when given, what was read.
+    std::optional<QJsonObject> readObject(const QDateTime &now, QString *error,
+                                          QByteArray *bytes = nullptr);
+    // Keeps what was read beside the file under a dated name, and says so in the log.
+    void keepDamagedCopy(const QByteArray &bytes, const QDateTime &now, const QString &why) const;
 
     // Saves `bytes` in its place as privatefiles::writeFile does. While held nothing is written
     // and it gives true: the hold was said when the file was read (first, if it never was).

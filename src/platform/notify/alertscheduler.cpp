@@ -27,33 +27,20 @@ AlertScheduler::AlertScheduler(const Clock &clock, QString filePath, QObject *pa
 AlertScheduler::~AlertScheduler() = default;
 
 void AlertScheduler::load() {
-    const std::optional<QByteArray> bytes = m_file.read();
-    if (!bytes) {
-        m_loadError = m_file.unreadableReason();
+    QByteArray bytes;
+    const std::optional<QJsonObject> stored =
+        m_file.readObject(m_clock.now(), &m_loadError, &bytes);
+    if (!stored)
         return;
-    }
-    const std::optional<QJsonObject> stored = privatefiles::parseJsonObject(*bytes, &m_loadError);
-    if (!stored) {
-        // The next save replaces it: keep what was there (snoozes a user would miss).
-        keepDamagedCopy(*bytes);
-        return;
-    }
     const DecodedPendingAlerts decoded = decodePendingAlerts(*stored, m_clock.now());
     m_alerts = decoded.alerts;
+    // The next save drops what did not decode: keep it (snoozes a user would miss).
     if (decoded.garbled)
-        keepDamagedCopy(*bytes);
+        m_file.keepDamagedCopy(bytes, m_clock.now(), QStringLiteral("some alerts are garbled"));
     if (decoded.dropped) {
         QString ignored;
         save(&ignored);
     }
-}
-
-void AlertScheduler::keepDamagedCopy(const QByteArray &bytes) const {
-    QString error;
-    const QString copy = privatefiles::keepDamagedCopy(m_file.path(), bytes, m_clock.now(), &error);
-    if (!copy.isEmpty())
-        qCWarning(lcNotify, "%s was damaged; a copy was kept at %s", qUtf8Printable(m_file.path()),
-                  qUtf8Printable(copy));
 }
 
 bool AlertScheduler::save(QString *error) {

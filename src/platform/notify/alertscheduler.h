@@ -64,7 +64,6 @@ Q_SIGNALS:
 private:
     void load();
     bool save(QString *error);
-    void keepDamagedCopy(const QByteArray &bytes) const;
     void rearm();
 
     const Clock &m_clock;

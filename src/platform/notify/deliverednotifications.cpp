@@ -52,21 +52,9 @@ DeliveredNotifications::DeliveredNotifications(QString filePath, qsizetype capac
 }
 
 void DeliveredNotifications::load() {
-    const std::optional<QByteArray> bytes = m_file.read();
-    if (!bytes) {
-        m_loadError = m_file.unreadableReason();
+    const std::optional<QJsonObject> stored = m_file.readObject(SystemClock().now(), &m_loadError);
+    if (!stored)
         return;
-    }
-    const std::optional<QJsonObject> stored = privatefiles::parseJsonObject(*bytes, &m_loadError);
-    if (!stored) {
-        // The next save replaces it: keep what was there.
-        const QString copy =
-            privatefiles::keepDamagedCopy(m_file.path(), *bytes, SystemClock().now());
-        if (!copy.isEmpty())
-            qCWarning(lcNotify, "%s was damaged; a copy was kept at %s",
-                      qUtf8Printable(m_file.path()), qUtf8Printable(copy));
-        return;
-    }
     for (const DeliveredNotification &entry :
          jsonread::recordsIn(*stored, QLatin1String("notifications"), fromJson)) {
         m_entries.removeIf([&](const DeliveredNotification &e) {
