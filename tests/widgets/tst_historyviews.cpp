@@ -13,6 +13,7 @@
 #include "ui/widgets/trendplot.h"
 #include "ui/widgets/trendview.h"
 
+#include <QAccessible>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -154,6 +155,51 @@ private Q_SLOTS:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(plot, &leave);
         QCOMPARE(caption->text(), resting);
+    }
+
+    // Keyboard and screen-reader users reach each day as the pointer does: the plot is a Tab stop,
+    // the keys move the chosen day, and its name (what a screen reader speaks) follows it.
+    void theKeysChooseADayAndItsNameFollows() {
+        Views views;
+        views.fill(31, 1000, 100);
+        MoneyScreen screen(views.context());
+        screen.resize(320, 600);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto *trend = child<TrendView>(&screen, "moneyTrendWidget");
+        QVERIFY(trend);
+        auto *plot = trend->plot();
+        auto *caption = child<ThemedLabel>(trend, "trendCaptionLabel");
+        const QString restingCaption = caption->text();
+        const QString restingName = plot->accessibleName();
+        QVERIFY(plot->focusPolicy() & Qt::TabFocus);
+        screen.activateWindow();
+        plot->setFocus(Qt::TabFocusReason);
+        QVERIFY(plot->hasFocus());
+
+        const struct {
+            Qt::Key key;
+            int index;
+            const char *value;
+        } steps[] = {{Qt::Key_Left, 30, ": $4.5K"},  {Qt::Key_Left, 29, ": $4.4K"},
+                     {Qt::Key_Right, 30, ": $4.5K"}, {Qt::Key_Right, 30, ": $4.5K"},
+                     {Qt::Key_Home, 0, ": $1.5K"},   {Qt::Key_Left, 0, ": $1.5K"},
+                     {Qt::Key_End, 30, ": $4.5K"}};
+        for (const auto &step : steps) {
+            QTest::keyClick(plot, step.key);
+            QCOMPARE(plot->hoveredIndex(), step.index);
+            QVERIFY2(caption->text().endsWith(QLatin1String(step.value)),
+                     qPrintable(caption->text()));
+            QCOMPARE(plot->accessibleName(), caption->text());
+        }
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(plot);
+        QVERIFY(face);
+        QCOMPARE(face->text(QAccessible::Name), caption->text());
+
+        plot->clearFocus();
+        QCOMPARE(plot->hoveredIndex(), -1);
+        QCOMPARE(caption->text(), restingCaption);
+        QCOMPARE(plot->accessibleName(), restingName);
     }
 
     void theStoreIsReadOnlyWhenShownAndAfterANewRow() {

@@ -1,11 +1,9 @@
 #include "ui/widgets/clickablerow.h"
 
 #include "ui/widgets/enterkey.h"
+#include "ui/widgets/focusframe.h"
 
 #include <QKeyEvent>
-#include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 namespace quillmere {
 
@@ -22,12 +20,8 @@ QSize ClickableRow::minimumSizeHint() const {
 
 void ClickableRow::paintEvent(QPaintEvent *event) {
     Q_UNUSED(event)
-    if (!hasFocus())
-        return;
-    QPainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    if (hasFocus())
+        paintFocusFrame(*this);
 }
 
 void ClickableRow::keyPressEvent(QKeyEvent *event) {

@@ -1,7 +1,9 @@
 #include "ui/widgets/trendplot.h"
 
 #include "ui/style/theme.h"
+#include "ui/widgets/focusframe.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,6 +23,8 @@ TrendPlot::TrendPlot(NamedColor color, QWidget *parent)
     : QWidget(parent)
     , m_color(color) {
     setMouseTracking(true);
+    // A stop in the Tab order, so the keyboard reaches each day as the pointer does.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -79,6 +83,8 @@ int TrendPlot::indexAt(int x) const {
 void TrendPlot::paintEvent(QPaintEvent * /*event*/) {
     if (m_points.size() < 2)
         return;
+    if (hasFocus())
+        paintFocusFrame(*this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor line = namedColor(m_color, palette());
@@ -117,6 +123,43 @@ void TrendPlot::mouseMoveEvent(QMouseEvent *event) {
 void TrendPlot::leaveEvent(QEvent *event) {
     setHovered(-1);
     QWidget::leaveEvent(event);
+}
+
+void TrendPlot::keyPressEvent(QKeyEvent *event) {
+    const int last = int(m_points.size()) - 1;
+    if (last < 1) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The first press starts at the newest day, where a player looks first.
+    const int from = m_hovered < 0 ? last : m_hovered;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        setHovered(m_hovered < 0 ? last : std::max(0, from - 1));
+        break;
+    case Qt::Key_Right:
+        setHovered(std::min(last, m_hovered < 0 ? last : from + 1));
+        break;
+    case Qt::Key_Home:
+        setHovered(0);
+        break;
+    case Qt::Key_End:
+        setHovered(last);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void TrendPlot::focusInEvent(QFocusEvent *event) {
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void TrendPlot::focusOutEvent(QFocusEvent *event) {
+    setHovered(-1);
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void TrendPlot::setHovered(int index) {

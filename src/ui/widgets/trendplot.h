@@ -9,7 +9,8 @@
 namespace quillmere {
 
 // A small line plot of one value a day, painted in a theme colour. Hovering marks the nearest
-// day and announces it; screen readers get the plot's description instead.
+// day and announces it; so do the arrow keys, Home and End while it has the keyboard focus.
+// Screen readers get the plot's description.
 class TrendPlot final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TrendPlot)
@@ -18,7 +19,7 @@ public:
 
     void setPoints(const QList<history::PlotPoint> &points);
     const QList<history::PlotPoint> &points() const { return m_points; }
-    // The point under the pointer; -1 when none.
+    // The point under the pointer or chosen with the keys; -1 when none.
     int hoveredIndex() const { return m_hovered; }
     // The index of the point nearest to x (in widget coordinates); -1 without points.
     int indexAt(int x) const;
@@ -33,6 +34,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QRectF plotArea() const;

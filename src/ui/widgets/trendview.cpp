@@ -24,8 +24,8 @@ TrendView::TrendView(History &history, history::Measure measure, const QString &
     layout->addWidget(m_summary);
     m_plot = new TrendPlot(color, this);
     m_plot->setObjectName(QStringLiteral("trendPlotWidget"));
-    m_plot->setAccessibleName(
-        QStringLiteral("%1, last %2 days").arg(subject).arg(history::plotDays));
+    m_restingName = QStringLiteral("%1, last %2 days").arg(subject).arg(history::plotDays);
+    m_plot->setAccessibleName(m_restingName);
     layout->addWidget(m_plot);
     m_caption = new ThemedLabel(QString(), FontRole::caption2, NamedColor::secondary, this);
     m_caption->setObjectName(QStringLiteral("trendCaptionLabel"));
@@ -90,11 +90,14 @@ void TrendView::showHovered(int index) {
     const auto &points = m_plot->points();
     if (index < 0 || index >= points.size()) {
         m_caption->setText(m_restingCaption);
+        m_plot->setAccessibleName(m_restingName);
         return;
     }
     const QLocale locale;
     m_caption->setText(QStringLiteral("%1: %2").arg(
         locale.toString(points[index].day, QLocale::ShortFormat), valueText(points[index].value)));
+    // The plot's name is what a screen reader speaks as the chosen day changes under the focus.
+    m_plot->setAccessibleName(m_caption->text());
 }
 
 } // namespace quillmere

@@ -41,6 +41,7 @@ private:
     ThemedLabel *m_caption = nullptr;
     ThemedLabel *m_empty = nullptr;
     QString m_restingCaption;
+    QString m_restingName;
 };
 
 } // namespace quillmere
