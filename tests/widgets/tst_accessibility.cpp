@@ -386,6 +386,12 @@ void TestAccessibility::tabFollowsTheScreenTopToBottom() {
     }
     QCOMPARE(forward.last()->objectName(), u"quitButton"_s);
     QCOMPARE(forward.at(forward.size() - 2)->objectName(), u"settingsButton"_s);
+    // One stop per action: the arrow beside "API Data Usage" does what the title does.
+    if (settings) {
+        QWidget *title = p.panel->findChild<QWidget *>(u"apiUsageDisclosureButton"_s);
+        QVERIFY(forward.contains(title));
+        QVERIFY(!forward.contains(p.panel->findChild<QWidget *>(u"apiUsageArrowButton"_s)));
+    }
 
     // Shift+Tab walks the same stops backwards.
     forward.first()->setFocus(Qt::TabFocusReason);

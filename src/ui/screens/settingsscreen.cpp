@@ -262,6 +262,9 @@ QWidget *SettingsScreen::buildDisclosure() {
     m_disclosureArrow->setObjectName(QStringLiteral("apiUsageArrowButton"));
     m_disclosureArrow->setFontRole(FontRole::caption);
     m_disclosureArrow->setTextColor(NamedColor::secondary);
+    // The title beside it does the same, so the keyboard stops once; a click and a screen
+    // reader's press still work on the arrow.
+    m_disclosureArrow->setFocusPolicy(Qt::NoFocus);
     header->addWidget(m_disclosureArrow);
     auto *toggle = new SymbolButton(QStringLiteral("API Data Usage"), block);
     toggle->setObjectName(QStringLiteral("apiUsageDisclosureButton"));
