@@ -80,6 +80,30 @@ bool shown(QWidget *root, const char *name) {
     return widget && widget->isVisibleTo(root);
 }
 
+// The Money tab shown over 31 days of cash rising from $1.5K to $4.5K, with its trend's parts.
+struct MoneyTrend {
+    bool show() {
+        views.fill(31, 1000, 100);
+        screen = std::make_unique<MoneyScreen>(views.context());
+        screen->resize(320, 600);
+        screen->show();
+        if (!QTest::qWaitForWindowExposed(screen.get()))
+            return false;
+        trend = child<TrendView>(screen.get(), "moneyTrendWidget");
+        if (!trend)
+            return false;
+        plot = trend->plot();
+        caption = child<ThemedLabel>(trend, "trendCaptionLabel");
+        return plot && caption;
+    }
+
+    Views views;
+    std::unique_ptr<MoneyScreen> screen;
+    TrendView *trend = nullptr;
+    TrendPlot *plot = nullptr;
+    ThemedLabel *caption = nullptr;
+};
+
 } // namespace
 
 class TestHistoryViews : public QObject {
@@ -130,28 +154,22 @@ private Q_SLOTS:
     }
 
     void hoveringNamesTheNearestDay() {
-        Views views;
-        views.fill(31, 1000, 100);
-        MoneyScreen screen(views.context());
-        screen.resize(320, 600);
-        screen.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        auto *trend = child<TrendView>(&screen, "moneyTrendWidget");
-        QVERIFY(trend);
-        auto *plot = trend->plot();
-        auto *caption = child<ThemedLabel>(trend, "trendCaptionLabel");
+        MoneyTrend money;
+        QVERIFY(money.show());
+        auto *plot = money.plot;
+        auto *caption = money.caption;
         const QString resting = caption->text();
         QVERIFY(!resting.isEmpty());
         // The right edge is the last day; a little left of it is still nearest to it.
         QTest::mouseMove(plot, QPoint(plot->width() - 3, plot->height() / 2));
         QCOMPARE(plot->hoveredIndex(), 30);
-        const QDate last = views.harness.clock.now().date();
+        const QDate last = money.views.harness.clock.now().date();
         QCOMPARE(caption->text(),
                  QLocale().toString(last, QLocale::ShortFormat) + QStringLiteral(": $4.5K"));
         QTest::mouseMove(plot, QPoint(1, plot->height() / 2));
         QCOMPARE(plot->hoveredIndex(), 0);
         QVERIFY(caption->text().endsWith(QStringLiteral(": $1.5K")));
-        QVERIFY(accessibleTexts(trend).contains(caption->text()));
+        QVERIFY(accessibleTexts(money.trend).contains(caption->text()));
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(plot, &leave);
         QCOMPARE(caption->text(), resting);
@@ -160,20 +178,14 @@ private Q_SLOTS:
     // Keyboard and screen-reader users reach each day as the pointer does: the plot is a Tab stop,
     // the keys move the chosen day, and its name (what a screen reader speaks) follows it.
     void theKeysChooseADayAndItsNameFollows() {
-        Views views;
-        views.fill(31, 1000, 100);
-        MoneyScreen screen(views.context());
-        screen.resize(320, 600);
-        screen.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        auto *trend = child<TrendView>(&screen, "moneyTrendWidget");
-        QVERIFY(trend);
-        auto *plot = trend->plot();
-        auto *caption = child<ThemedLabel>(trend, "trendCaptionLabel");
+        MoneyTrend money;
+        QVERIFY(money.show());
+        auto *plot = money.plot;
+        auto *caption = money.caption;
         const QString restingCaption = caption->text();
         const QString restingName = plot->accessibleName();
         QVERIFY(plot->focusPolicy() & Qt::TabFocus);
-        screen.activateWindow();
+        money.screen->activateWindow();
         plot->setFocus(Qt::TabFocusReason);
         QVERIFY(plot->hasFocus());
 
