@@ -132,13 +132,12 @@ void TrendPlot::keyPressEvent(QKeyEvent *event) {
         return;
     }
     // The first press starts at the newest day, where a player looks first.
-    const int from = m_hovered < 0 ? last : m_hovered;
     switch (event->key()) {
     case Qt::Key_Left:
-        setHovered(m_hovered < 0 ? last : std::max(0, from - 1));
+        setHovered(m_hovered < 0 ? last : std::max(0, m_hovered - 1));
         break;
     case Qt::Key_Right:
-        setHovered(std::min(last, m_hovered < 0 ? last : from + 1));
+        setHovered(m_hovered < 0 ? last : std::min(last, m_hovered + 1));
         break;
     case Qt::Key_Home:
         setHovered(0);
