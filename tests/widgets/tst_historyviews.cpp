@@ -170,14 +170,25 @@ private Q_SLOTS:
         QCOMPARE(plot->hoveredIndex(), 0);
         QVERIFY(caption->text().endsWith(QStringLiteral(": $1.5K")));
         QVERIFY(accessibleTexts(money.trend).contains(caption->text()));
+        // A screen reader's pointer review finds the same day under the same spot.
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(plot);
+        for (const int x : {1, plot->width() / 2, plot->width() - 3}) {
+            QTest::mouseMove(plot, QPoint(x, plot->height() / 2));
+            const QPoint spot = plot->mapToGlobal(QPoint(x, plot->height() / 2));
+            QAccessibleInterface *day = face->childAt(spot.x(), spot.y());
+            QVERIFY(day);
+            QCOMPARE(day->text(QAccessible::Name), caption->text());
+            QVERIFY(day->rect().contains(spot));
+        }
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(plot, &leave);
         QCOMPARE(caption->text(), resting);
     }
 
-    // Keyboard and screen-reader users reach each day as the pointer does: the plot is a Tab stop,
-    // the keys move the chosen day, and its name (what a screen reader speaks) follows it.
-    void theKeysChooseADayAndItsNameFollows() {
+    // Keyboard and screen-reader users reach each day as the pointer does: the plot is a Tab stop
+    // read as a chart of days, the keys move the chosen day, and the chosen day is the item a
+    // screen reader has in focus, named as the caption names it. The plot keeps its own name.
+    void theKeysChooseADayAndScreenReadersFocusIt() {
         MoneyTrend money;
         QVERIFY(money.show());
         auto *plot = money.plot;
@@ -185,9 +196,14 @@ private Q_SLOTS:
         const QString restingCaption = caption->text();
         const QString restingName = plot->accessibleName();
         QVERIFY(plot->focusPolicy() & Qt::TabFocus);
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(plot);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::Chart);
+        QCOMPARE(face->childCount(), 31);
         money.screen->activateWindow();
         plot->setFocus(Qt::TabFocusReason);
         QVERIFY(plot->hasFocus());
+        QCOMPARE(face->focusChild(), face);
 
         const struct {
             Qt::Key key;
@@ -202,15 +218,23 @@ private Q_SLOTS:
             QCOMPARE(plot->hoveredIndex(), step.index);
             QVERIFY2(caption->text().endsWith(QLatin1String(step.value)),
                      qPrintable(caption->text()));
-            QCOMPARE(plot->accessibleName(), caption->text());
+            QAccessibleInterface *day = face->focusChild();
+            QVERIFY(day && day != face);
+            QCOMPARE(face->indexOfChild(day), step.index);
+            QCOMPARE(day->role(), QAccessible::ListItem);
+            QCOMPARE(day->text(QAccessible::Name), caption->text());
+            QVERIFY(day->state().focused);
+            QCOMPARE(day->parent(), face);
+            QCOMPARE(plot->accessibleName(), restingName);
         }
-        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(plot);
-        QVERIFY(face);
-        QCOMPARE(face->text(QAccessible::Name), caption->text());
+        // Only the chosen day reads as focused.
+        QVERIFY(!face->child(29)->state().focused);
+        QVERIFY(face->child(29)->text(QAccessible::Name).endsWith(QLatin1String(": $4.4K")));
 
         plot->clearFocus();
         QCOMPARE(plot->hoveredIndex(), -1);
         QCOMPARE(caption->text(), restingCaption);
+        QVERIFY(!face->child(30)->state().focused);
         QCOMPARE(plot->accessibleName(), restingName);
     }
 

@@ -3,6 +3,8 @@
 #include "ui/widgets/segmentedcontrol.h"
 #include "ui/widgets/symbolbutton.h"
 #include "ui/widgets/tabbutton.h"
+#include "ui/widgets/trendplot.h"
+#include "ui/widgets/trendplotaccessible.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -273,6 +275,8 @@ QAccessibleInterface *factory(const QString &, QObject *object) {
         return new SegmentedControlAccessible(control);
     if (auto *box = qobject_cast<QComboBox *>(object); box && !box->isEditable())
         return new ComboBoxAccessible(box);
+    if (auto *plot = qobject_cast<TrendPlot *>(object))
+        return makeTrendPlotAccessible(plot);
     if (auto *tab = qobject_cast<TabButton *>(object))
         return new TabButtonAccessible(tab);
     if (auto *button = qobject_cast<SymbolButton *>(object))

@@ -1,8 +1,10 @@
 #include "ui/widgets/trendplot.h"
 
 #include "ui/style/theme.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/focusframe.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,14 +24,17 @@ constexpr qreal markerRadius = 3.0;
 TrendPlot::TrendPlot(NamedColor color, QWidget *parent)
     : QWidget(parent)
     , m_color(color) {
+    installAccessibleInterfaces();
     setMouseTracking(true);
     // A stop in the Tab order, so the keyboard reaches each day as the pointer does.
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void TrendPlot::setPoints(const QList<history::PlotPoint> &points) {
+void TrendPlot::setPoints(const QList<history::PlotPoint> &points, const QStringList &labels) {
+    Q_ASSERT(labels.size() == points.size());
     m_points = points;
+    m_labels = labels;
     m_low = m_high = 0;
     if (!m_points.isEmpty()) {
         const auto [low, high] =
@@ -78,6 +83,15 @@ int TrendPlot::indexAt(int x) const {
         }
     }
     return nearest;
+}
+
+QRect TrendPlot::dayRect(int index) const {
+    if (index < 0 || index >= m_points.size())
+        return {};
+    const qreal x = position(index).x();
+    const qreal left = index > 0 ? (position(index - 1).x() + x) / 2 : 0;
+    const qreal right = index + 1 < m_points.size() ? (x + position(index + 1).x()) / 2 : width();
+    return QRectF(left, 0, right - left, height()).toAlignedRect();
 }
 
 void TrendPlot::paintEvent(QPaintEvent * /*event*/) {
@@ -167,6 +181,18 @@ void TrendPlot::setHovered(int index) {
     m_hovered = index;
     update();
     Q_EMIT hoveredChanged(index);
+    if (hasFocus())
+        announceChosenDay();
+}
+
+void TrendPlot::announceChosenDay() {
+    // Screen readers do not speak a focused object's new name (Qt sends the object, not the
+    // name, with the change); they do speak a newly focused item. Without a chosen day the
+    // focus is the plot again.
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    if (m_hovered >= 0)
+        focus.setChild(m_hovered);
+    QAccessible::updateAccessibility(&focus);
 }
 
 } // namespace quillmere

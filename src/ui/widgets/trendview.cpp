@@ -24,8 +24,8 @@ TrendView::TrendView(History &history, history::Measure measure, const QString &
     layout->addWidget(m_summary);
     m_plot = new TrendPlot(color, this);
     m_plot->setObjectName(QStringLiteral("trendPlotWidget"));
-    m_restingName = QStringLiteral("%1, last %2 days").arg(subject).arg(history::plotDays);
-    m_plot->setAccessibleName(m_restingName);
+    m_plot->setAccessibleName(
+        QStringLiteral("%1, last %2 days").arg(subject).arg(history::plotDays));
     layout->addWidget(m_plot);
     m_caption = new ThemedLabel(QString(), FontRole::caption2, NamedColor::secondary, this);
     m_caption->setObjectName(QStringLiteral("trendCaptionLabel"));
@@ -69,17 +69,22 @@ void TrendView::reload() {
     m_caption->setVisible(trend.has_value());
     m_empty->setVisible(!trend);
     if (!trend) {
-        m_plot->setPoints({});
+        m_plot->setPoints({}, {});
         m_plot->setAccessibleDescription(QString());
         return;
     }
-    m_plot->setPoints(*points);
+    const QLocale locale;
+    QStringList labels;
+    labels.reserve(points->size());
+    for (const auto &point : *points)
+        labels.append(QStringLiteral("%1: %2").arg(locale.toString(point.day, QLocale::ShortFormat),
+                                                   valueText(point.value)));
+    m_plot->setPoints(*points, labels);
     m_summary->setText(history::trendSummary(*trend));
     m_summary->setColorRole(trend->change > 0   ? NamedColor::green
                             : trend->change < 0 ? NamedColor::red
                                                 : NamedColor::secondary);
     m_plot->setAccessibleDescription(history::trendDescription(m_subject, *trend));
-    const QLocale locale;
     m_restingCaption =
         QStringLiteral("%1 – %2").arg(locale.toString(trend->first.day, QStringLiteral("d MMM")),
                                       locale.toString(trend->last.day, QStringLiteral("d MMM")));
@@ -87,17 +92,8 @@ void TrendView::reload() {
 }
 
 void TrendView::showHovered(int index) {
-    const auto &points = m_plot->points();
-    if (index < 0 || index >= points.size()) {
-        m_caption->setText(m_restingCaption);
-        m_plot->setAccessibleName(m_restingName);
-        return;
-    }
-    const QLocale locale;
-    m_caption->setText(QStringLiteral("%1: %2").arg(
-        locale.toString(points[index].day, QLocale::ShortFormat), valueText(points[index].value)));
-    // The plot's name is what a screen reader speaks as the chosen day changes under the focus.
-    m_plot->setAccessibleName(m_caption->text());
+    m_caption->setText(index >= 0 && index < m_plot->points().size() ? m_plot->pointLabel(index)
+                                                                     : m_restingCaption);
 }
 
 } // namespace quillmere

@@ -41,7 +41,6 @@ private:
     ThemedLabel *m_caption = nullptr;
     ThemedLabel *m_empty = nullptr;
     QString m_restingCaption;
-    QString m_restingName;
 };
 
 } // namespace quillmere
