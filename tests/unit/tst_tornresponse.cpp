@@ -227,6 +227,7 @@ private Q_SLOTS:
     void keepNewestEvents_data();
     void keepNewestEvents();
     void processedReplyKeepsTheNewestEvents();
+    void processedReplyKeepsOnlyUnreadMessages();
     void travelFlags_data();
     void travelFlags();
     void remainingSeconds_data();
@@ -572,9 +573,12 @@ void TestTornResponse::unreadMessagesCount_data() {
 void TestTornResponse::unreadMessagesCount() {
     QFETCH(QByteArray, body);
     QFETCH(qint64, unread);
-    const std::optional<TornResponse> response = decode(body);
+    std::optional<TornResponse> response = decode(body);
     QVERIFY(response);
     QCOMPARE(response->unreadMessagesCount(), unread);
+    response->keepUnreadMessages();
+    QCOMPARE(response->unreadMessagesCount(), unread);
+    QCOMPARE(response->messages ? response->messages->size() : 0, unread);
 }
 
 void TestTornResponse::recentEventsNewestFirst() {
@@ -643,6 +647,19 @@ void TestTornResponse::processedReplyKeepsTheNewestEvents() {
     QVERIFY(parsed.response);
     QCOMPARE(parsed.response->events->size(), recentEventsKept);
     QCOMPARE(parsed.response->recentEvents(), full->recentEvents().mid(0, recentEventsKept));
+}
+
+void TestTornResponse::processedReplyKeepsOnlyUnreadMessages() {
+    const QByteArray body = R"({"name":"Someone","messages":{
+        "1":{"read":1,"title":"old"},"2":{"read":0,"title":"new"},"3":{"title":"no flag"},
+        "4":{"read":0,"title":"newer"},"5":{"read":1,"title":"older"}}})";
+    const ParsedReply parsed = processUserReply(body, false);
+    QVERIFY(parsed.response && parsed.response->messages);
+    QStringList titles;
+    for (const auto &[id, message] : *parsed.response->messages)
+        titles << message.title.value_or(QString());
+    QCOMPARE(titles, (QStringList{u"new"_s, u"newer"_s}));
+    QCOMPARE(parsed.response->unreadMessagesCount(), 2);
 }
 
 void TestTornResponse::travelFlags_data() {

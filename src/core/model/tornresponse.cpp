@@ -149,12 +149,23 @@ std::optional<Bars> TornResponse::bars() const {
     return Bars{*energy, *nerve, *life, *happy};
 }
 
+namespace {
+
+bool isUnread(const std::pair<QString, TornMessage> &entry) {
+    return entry.second.read && *entry.second.read == 0;
+}
+
+} // namespace
+
 qint64 TornResponse::unreadMessagesCount() const {
     if (!messages)
         return 0;
-    return std::count_if(messages->cbegin(), messages->cend(), [](const auto &entry) {
-        return entry.second.read && *entry.second.read == 0;
-    });
+    return std::count_if(messages->cbegin(), messages->cend(), isUnread);
+}
+
+void TornResponse::keepUnreadMessages() {
+    if (messages)
+        messages->removeIf([](const auto &entry) { return !isUnread(entry); });
 }
 
 QList<TornEvent> TornResponse::recentEvents() const {

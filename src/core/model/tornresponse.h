@@ -139,6 +139,8 @@ struct TornResponse {
     QList<TornEvent> recentEvents() const;
     // Drops all but the `count` entries recentEvents() leads with, keeping their order.
     void keepNewestEvents(qsizetype count);
+    // Drops the messages unreadMessagesCount() leaves out: their count is all the app shows.
+    void keepUnreadMessages();
     bool operator==(const TornResponse &) const = default;
 };
 

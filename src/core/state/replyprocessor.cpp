@@ -99,6 +99,7 @@ ParsedReply processUserReply(const QByteArray &body, bool withExcerpt, const QSt
         result.response = decodeTornResponse(object);
     if (result.response) {
         result.response->keepNewestEvents(recentEventsKept);
+        result.response->keepUnreadMessages();
         redactTexts(*result.response, apiKey);
     } else {
         result.error = QStringLiteral("Failed to decode user data");

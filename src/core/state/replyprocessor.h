@@ -29,7 +29,7 @@ struct ParsedReply {
 
 // Parses the body once, looks for an API error object, then decodes the typed record and
 // extracts the account details from the same object. Only the newest `recentEventsKept` events
-// are kept. Every text of the reply that may reach a
+// and the unread messages are kept. Every text of the reply that may reach a
 // log, the status or a screen has `apiKey` masked (a hostile server may echo it anywhere), and
 // the excerpt is cut only after that. Touches no shared state, so it may run on any thread: a
 // large body never stalls the main thread.
