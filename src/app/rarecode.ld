@@ -2,9 +2,10 @@
    large blocks (64 KB here), so one such function between two busy ones keeps its whole block
    in memory all day. The group starts and ends on such a boundary, so no busy code shares a
    block with it. Placement only; it changes nothing the code does.
-   Matched by the mangled class or function name. The tray and the demo stay out: the window
-   runs parts of the tray at start, and the demo's small functions share code with the real
-   ones (identical functions are merged, under one of their names). */
+   Matched by the mangled class or function name. A new screen's classes belong here too. The
+   tray stays out, as the window runs parts of it at start; and identical functions are merged
+   under one of their names, so a pattern that also catches small helpers (lambdas, slot
+   objects) can pull a busy one in here. */
 SECTIONS
 {
   .text.rare ALIGN(0x10000) :
@@ -24,6 +25,19 @@ SECTIONS
     /* What runs only when an alert is forwarded or held for quiet hours */
     *(.text.*14ForwardedAlert* .text.*8ntfyPost* .text.*11discordPost* .text.*11QtWebPoster*
       .text.*19checkForwardAddress* .text.*9HeldAlert* .text.*21quietHoursSummaryBody*)
+    /* What runs only when an alert is raised, a page is opened, the plots are read or a damaged
+       file is put aside */
+    *(.text.*12DBusNotifier4post* .text.*15BrowserLauncher7openWeb* .text.*12XdgAutostart6toggle*
+      .text.*15keepDamagedCopy* .text.*16keepDamagedAside* .text.*19keepDamagedDocument*
+      .text.*18SqliteHistoryStore9rowsSince* .text.*19CanberraSoundPlayer8playOnce*
+      .text.*12RecentAlerts4save* .text.*22DeliveredNotifications4save* .text.*10HeldAlerts4save*)
+    /* What runs only when the keyring is locked or a key is removed */
+    *(.text.*19SecretServiceClient9runPrompt* .text.*19SecretServiceClient12finishPrompt*
+      .text.*19SecretServiceClient6unlock* .text.*28SecretServiceCredentialStore10deleteEach*)
+    /* The demo's own members (not their lambdas, which may share a body with the real ones') */
+    *(.text._ZN9quillmere18DemoNetworkSession* .text._ZNK9quillmere18DemoNetworkSession*
+      .text._ZN9quillmere12DemoServices* .text._ZNK9quillmere12DemoServices*
+      .text._ZN9quillmere11DemoKeyring* .text._ZNK9quillmere11DemoKeyring*)
     /* The command-line modes and the demo's history */
     *(.text.*12CheckCommand* .text.*13StatusCommand* .text.*14HistoryCommand*
       .text.*13historyReport* .text.*13statusSummary* .text.*18MemoryHistoryStore*)
