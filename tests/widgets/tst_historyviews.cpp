@@ -238,6 +238,34 @@ private Q_SLOTS:
         QCOMPARE(plot->accessibleName(), restingName);
     }
 
+    // Day items a screen reader already holds stop being readable once the history shrinks to
+    // fewer than two days (cleared, or one row kept), as the plot itself is hidden then.
+    void daysGoneFromThePlotAreNoLongerRead_data() {
+        QTest::addColumn<int>("daysLeft");
+        QTest::newRow("cleared") << 0;
+        QTest::newRow("one day") << 1;
+    }
+
+    void daysGoneFromThePlotAreNoLongerRead() {
+        QFETCH(int, daysLeft);
+        MoneyTrend money;
+        QVERIFY(money.show());
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(money.plot);
+        QAccessibleInterface *first = face->child(0);
+        QAccessibleInterface *last = face->child(30);
+        QVERIFY(first && first->isValid() && last && last->isValid());
+        QVERIFY(!first->text(QAccessible::Name).isEmpty());
+
+        QVERIFY(money.views.store.clear());
+        money.views.fill(daysLeft, 1000, 100);
+        Q_EMIT money.views.history->rowsChanged();
+        QVERIFY(shown(money.trend, "historyStartsTodayLabel"));
+        QCOMPARE(face->childCount(), 0);
+        QVERIFY(!first->isValid());
+        QVERIFY(!last->isValid());
+        QVERIFY(first->text(QAccessible::Name).isEmpty());
+    }
+
     void theStoreIsReadOnlyWhenShownAndAfterANewRow() {
         Views views;
         views.fill(3, 1000, 10);
