@@ -1,5 +1,6 @@
 #include "ui/widgets/accessibility.h"
 
+#include "ui/widgets/childinterfaces.h"
 #include "ui/widgets/segmentedcontrol.h"
 #include "ui/widgets/symbolbutton.h"
 #include "ui/widgets/tabbutton.h"
@@ -90,20 +91,10 @@ public:
     QAccessibleInterface *child(int index) const override {
         if (index < 0 || index >= childCount())
             return nullptr;
-        while (m_children.size() <= index)
-            m_children.append(0);
-        if (!m_children.at(index)) {
-            m_children[index] =
-                QAccessible::registerAccessibleInterface(new SegmentAccessible(control(), index));
-        }
-        return QAccessible::accessibleInterface(m_children.at(index));
+        return m_children.at(index, [this](int i) { return new SegmentAccessible(control(), i); });
     }
     int indexOfChild(const QAccessibleInterface *child) const override {
-        for (int i = 0; i < m_children.size(); ++i) {
-            if (m_children.at(i) && QAccessible::accessibleInterface(m_children.at(i)) == child)
-                return i;
-        }
-        return -1;
+        return m_children.indexOf(child);
     }
     QAccessibleInterface *childAt(int x, int y) const override {
         const QPoint local = control()->mapFromGlobal(QPoint(x, y));
@@ -129,16 +120,10 @@ public:
         }
         return QAccessibleWidget::text(t);
     }
-    ~SegmentedControlAccessible() override {
-        for (QAccessible::Id id : std::as_const(m_children)) {
-            if (id)
-                QAccessible::deleteAccessibleInterface(id);
-        }
-    }
 
 private:
     SegmentedControl *control() const { return static_cast<SegmentedControl *>(widget()); }
-    mutable QList<QAccessible::Id> m_children;
+    mutable ChildInterfaces m_children;
 };
 
 class SymbolButtonAccessible : public QAccessibleWidget {

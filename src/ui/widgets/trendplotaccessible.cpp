@@ -1,5 +1,6 @@
 #include "ui/widgets/trendplotaccessible.h"
 
+#include "ui/widgets/childinterfaces.h"
 #include "ui/widgets/trendplot.h"
 
 #include <QAccessibleWidget>
@@ -58,12 +59,6 @@ class TrendPlotAccessible final : public QAccessibleWidget {
 public:
     explicit TrendPlotAccessible(TrendPlot *plot)
         : QAccessibleWidget(plot, QAccessible::Chart) {}
-    ~TrendPlotAccessible() override {
-        for (QAccessible::Id id : std::as_const(m_children)) {
-            if (id)
-                QAccessible::deleteAccessibleInterface(id);
-        }
-    }
 
     // A plot with fewer than two days draws nothing, and has no days to read.
     int childCount() const override {
@@ -73,20 +68,11 @@ public:
     QAccessibleInterface *child(int index) const override {
         if (index < 0 || index >= childCount())
             return nullptr;
-        while (m_children.size() <= index)
-            m_children.append(0);
-        if (!m_children.at(index)) {
-            m_children[index] =
-                QAccessible::registerAccessibleInterface(new DayAccessible(plot(), index));
-        }
-        return QAccessible::accessibleInterface(m_children.at(index));
+        return m_children.at(index, [this](int i) { return new DayAccessible(plot(), i); });
     }
     int indexOfChild(const QAccessibleInterface *child) const override {
-        for (int i = 0; i < m_children.size(); ++i) {
-            if (m_children.at(i) && QAccessible::accessibleInterface(m_children.at(i)) == child)
-                return i < childCount() ? i : -1;
-        }
-        return -1;
+        const int index = m_children.indexOf(child);
+        return index < childCount() ? index : -1;
     }
     QAccessibleInterface *childAt(int x, int y) const override {
         const QPoint local = plot()->mapFromGlobal(QPoint(x, y));
@@ -103,7 +89,7 @@ public:
 
 private:
     TrendPlot *plot() const { return static_cast<TrendPlot *>(widget()); }
-    mutable QList<QAccessible::Id> m_children;
+    mutable ChildInterfaces m_children;
 };
 
 } // namespace
