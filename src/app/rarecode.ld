@@ -17,7 +17,8 @@ SECTIONS
       .text.*15ForwardSettings* .text.*15HistorySettings* .text.*17WatchlistPriceRow*
       .text.*16FlyingStatusView* .text.*9TrendView* .text.*9TrendPlot*
       .text.*19TrendPlotAccessible* .text.*13DayAccessible* .text.*15ChildInterfaces*
-      .text.*11UpcomingRow* .text.*14RecentAlertRow* .text.*9AttackRow* .text.*16CatalogMatchList*
+      .text.*14PartAccessible* .text.*11UpcomingRow* .text.*14RecentAlertRow* .text.*9AttackRow*
+      .text.*16CatalogMatchList*
       .text.*13MatchDelegate* .text.*11ItemCatalog* .text.*11CatalogItem* .text.*12ToggleSwitch*
       .text.*13PreferenceRow* .text.*16SegmentedControl* .text.*26SegmentedControlAccessible*
       .text.*17SegmentAccessible* .text.*18ComboBoxAccessible* .text.*10TileButton*

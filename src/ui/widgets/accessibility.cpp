@@ -1,6 +1,7 @@
 #include "ui/widgets/accessibility.h"
 
 #include "ui/widgets/childinterfaces.h"
+#include "ui/widgets/partaccessible.h"
 #include "ui/widgets/segmentedcontrol.h"
 #include "ui/widgets/symbolbutton.h"
 #include "ui/widgets/tabbutton.h"
@@ -17,37 +18,22 @@ namespace quillmere {
 
 namespace {
 
-class SegmentAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+class SegmentAccessible final : public PartAccessible<SegmentedControl>,
+                                public QAccessibleActionInterface {
 public:
-    SegmentAccessible(SegmentedControl *control, int index)
-        : m_control(control)
-        , m_index(index) {}
+    using PartAccessible::PartAccessible;
 
-    bool isValid() const override { return m_control && m_index < m_control->labels().size(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override {
-        return m_control ? m_control->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface *parent() const override {
-        return QAccessible::queryAccessibleInterface(m_control);
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *focusChild() const override { return nullptr; }
+    bool isValid() const override { return owner() && index() < owner()->labels().size(); }
 
     QString text(QAccessible::Text t) const override {
         if (!isValid() || t != QAccessible::Name)
             return {};
-        return m_control->labels().at(m_index);
+        return owner()->labels().at(index());
     }
-    void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override {
         if (!isValid())
             return {};
-        const QRect local = m_control->segmentRect(m_index);
-        return {m_control->mapToGlobal(local.topLeft()), local.size()};
+        return onScreen(owner()->segmentRect(index()));
     }
     QAccessible::Role role() const override { return QAccessible::RadioButton; }
     QAccessible::State state() const override {
@@ -55,13 +41,13 @@ public:
         if (!isValid())
             return s;
         s.checkable = true;
-        s.checked = m_control->currentIndex() == m_index;
+        s.checked = owner()->currentIndex() == index();
         // The control moves its selection with the arrow keys; the selected segment is where
         // the focus is, so each change is announced.
-        s.focusable = m_control->focusPolicy() != Qt::NoFocus;
-        s.focused = s.checked && m_control->hasFocus();
-        s.disabled = !m_control->isEnabled();
-        s.invisible = !m_control->isVisible();
+        s.focusable = owner()->focusPolicy() != Qt::NoFocus;
+        s.focused = s.checked && owner()->hasFocus();
+        s.disabled = !owner()->isEnabled();
+        s.invisible = !owner()->isVisible();
         return s;
     }
     void *interface_cast(QAccessible::InterfaceType type) override {
@@ -73,13 +59,9 @@ public:
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &name) override {
         if (isValid() && name == pressAction())
-            m_control->activate(m_index);
+            owner()->activate(index());
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
-
-private:
-    QPointer<SegmentedControl> m_control;
-    int m_index;
 };
 
 class SegmentedControlAccessible final : public QAccessibleWidget {

@@ -1,6 +1,7 @@
 #include "ui/widgets/trendplotaccessible.h"
 
 #include "ui/widgets/childinterfaces.h"
+#include "ui/widgets/partaccessible.h"
 #include "ui/widgets/trendplot.h"
 
 #include <QAccessibleWidget>
@@ -10,49 +11,31 @@ namespace quillmere {
 
 namespace {
 
-class DayAccessible final : public QAccessibleInterface {
+class DayAccessible final : public PartAccessible<TrendPlot> {
 public:
-    DayAccessible(TrendPlot *plot, int index)
-        : m_plot(plot)
-        , m_index(index) {}
+    using PartAccessible::PartAccessible;
 
-    bool isValid() const override { return m_plot && m_index < m_plot->points().size(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_plot ? m_plot->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override {
-        return QAccessible::queryAccessibleInterface(m_plot);
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *focusChild() const override { return nullptr; }
+    bool isValid() const override { return owner() && index() < owner()->points().size(); }
 
     QString text(QAccessible::Text t) const override {
-        return isValid() && t == QAccessible::Name ? m_plot->pointLabel(m_index) : QString();
+        return isValid() && t == QAccessible::Name ? owner()->pointLabel(index()) : QString();
     }
-    void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override {
         if (!isValid())
             return {};
-        const QRect local = m_plot->dayRect(m_index);
-        return {m_plot->mapToGlobal(local.topLeft()), local.size()};
+        return onScreen(owner()->dayRect(index()));
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override {
         QAccessible::State s;
         if (!isValid())
             return s;
-        s.focusable = m_plot->focusPolicy() != Qt::NoFocus;
-        s.focused = m_plot->hasFocus() && m_plot->hoveredIndex() == m_index;
-        s.disabled = !m_plot->isEnabled();
-        s.invisible = !m_plot->isVisible();
+        s.focusable = owner()->focusPolicy() != Qt::NoFocus;
+        s.focused = owner()->hasFocus() && owner()->hoveredIndex() == index();
+        s.disabled = !owner()->isEnabled();
+        s.invisible = !owner()->isVisible();
         return s;
     }
-
-private:
-    QPointer<TrendPlot> m_plot;
-    int m_index;
 };
 
 class TrendPlotAccessible final : public QAccessibleWidget {
