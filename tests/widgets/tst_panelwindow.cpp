@@ -89,6 +89,18 @@ struct Panel {
     bool showAndLoad() {
         return showAndSettle() && (!harness.state->hasApiKey() || firstPollDone());
     }
+    // User requests stay unanswered (and do not time out), so the first poll never ends.
+    void stallUserReplies() {
+        harness.setRequestTimeout(std::chrono::minutes(1));
+        harness.server.setReply(
+            QStringLiteral("user/"),
+            LoopbackReply::withBehaviour(LoopbackReply::Behaviour::NeverAnswer));
+    }
+    // Shown while the first poll is out, so the loading overlay covers the column.
+    bool showUnderLoadingOverlay() {
+        return showAndSettle() &&
+               QTest::qWaitFor([this] { return visible(QStringLiteral("loadingOverlayWidget")); });
+    }
     bool firstPollDone() {
         return QTest::qWaitFor([this] {
             return harness.state->lastUpdated().isValid() && !harness.state->isLoading();
@@ -334,9 +346,7 @@ void TestPanelWindow::failedFirstPollLeavesNoOverlayAndNoTime() {
 
 void TestPanelWindow::loadingOverlayOnlyBeforeFirstData() {
     Panel p;
-    p.harness.setRequestTimeout(std::chrono::minutes(1));
-    p.harness.server.setReply(QStringLiteral("user/"),
-                              LoopbackReply::withBehaviour(LoopbackReply::Behaviour::NeverAnswer));
+    p.stallUserReplies();
     auto *column = p.find<QWidget>(QStringLiteral("mainColumnWidget"));
     QVERIFY(!p.visible(QStringLiteral("loadingOverlayWidget")));
 
@@ -362,11 +372,8 @@ void TestPanelWindow::loadingOverlayOnlyBeforeFirstData() {
 // is in, the panel carries it no longer. A later covering takes a picture of its own.
 void TestPanelWindow::loadingOverlayLetsGoOfItsPictureWhenHidden() {
     Panel p;
-    p.harness.setRequestTimeout(std::chrono::minutes(1));
-    p.harness.server.setReply(QStringLiteral("user/"),
-                              LoopbackReply::withBehaviour(LoopbackReply::Behaviour::NeverAnswer));
-    QVERIFY(p.showAndSettle());
-    QTRY_VERIFY(p.visible(QStringLiteral("loadingOverlayWidget")));
+    p.stallUserReplies();
+    QVERIFY(p.showUnderLoadingOverlay());
     auto *overlay = p.find<OverlayBackdrop>(QStringLiteral("loadingOverlayWidget"));
     p.window->grab();
     QVERIFY(overlay->holdsSnapshot());
@@ -395,11 +402,8 @@ void TestPanelWindow::nothingReadsThroughTheLoadingOverlay() {
     QFETCH(AppearanceMode, mode);
     applyAppearance(*qApp, mode);
     Panel p;
-    p.harness.setRequestTimeout(std::chrono::minutes(1));
-    p.harness.server.setReply(QStringLiteral("user/"),
-                              LoopbackReply::withBehaviour(LoopbackReply::Behaviour::NeverAnswer));
-    QVERIFY(p.showAndSettle());
-    QTRY_VERIFY(p.visible(QStringLiteral("loadingOverlayWidget")));
+    p.stallUserReplies();
+    QVERIFY(p.showUnderLoadingOverlay());
     auto *overlay = p.find<OverlayBackdrop>(QStringLiteral("loadingOverlayWidget"));
     QTest::qWait(20);
     const QImage image = p.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
